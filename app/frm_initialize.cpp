@@ -1,0 +1,102 @@
+#include "frm_initialize.h"
+
+#include "config/kovcall.h"
+#include "platform/sound.h"
+#include "platform/winpath.h"
+#include "screen/units.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QKeyEvent>
+#include <QPainter>
+
+using screen::px;
+
+namespace {
+
+QLabel* makeLabel(QWidget* parent, const char* name, int left, int top) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->move(px(left), px(top));
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    return l;
+}
+
+void setLook(QLabel* l, const char* family, double points, bool bold, QColor colour) {
+    QFont f(QString::fromUtf8(family));
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    l->setFont(f);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    l->setPalette(pal);
+    l->adjustSize();
+}
+
+} // namespace
+
+FrmInitialize::FrmInitialize(QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::Tool) {
+    setObjectName("FrmInitialize");
+    setWindowTitle("KovSQL Call 3-0407");
+    setFixedSize(px(8250), px(5910));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(128, 128, 128));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    ImgInitialize = new QLabel(this);
+    ImgInitialize->setObjectName("ImgInitialize");
+    ImgInitialize->setGeometry(rect());
+
+    lbIng = makeLabel(this, "lbIng", 1110, 4560);
+    lbIng->resize(px(6030), px(180) + 4);
+    lbIng->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+
+    lblMyIp = makeLabel(this, "lblMyIp", 900, 240);
+    setLook(lblMyIp, "굴림", 9, false, QColor(128, 128, 128).lighter(150));
+
+    auto* preparing = makeLabel(this, "lblPreparing", 1140, 1650);
+    preparing->setText(QString::fromUtf8("대기자 목록을 준비중입니다.."));
+    setLook(preparing, "굴림", 21.75, true, QColor(0, 192, 192));
+
+    auto* keys = makeLabel(this, "lblKeys", 2580, 3780);
+    keys->setText(QString::fromUtf8("설정 [F2], 종료 [ESC]"));
+    setLook(keys, "굴림", 15.75, true, QColor(128, 128, 0));
+}
+
+void FrmInitialize::load(const QRect& mainWindow, const QString& localAddress) {
+    if (loaded_)
+        return;
+    loaded_ = true;
+    lblMyIp->setText(localAddress);
+    lblMyIp->adjustSize();
+
+    // Centred over the main window, which already stands at its stored position.
+    move(mainWindow.left() + (mainWindow.width() - width()) / 2,
+         mainWindow.top() + (mainWindow.height() - height()) / 2);
+
+    QBitmap shape(size());
+    shape.fill(Qt::color0);
+    QPainter painter(&shape);
+    painter.setBrush(Qt::color1);
+    painter.setPen(Qt::color1);
+    painter.drawRoundedRect(QRect(0, 0, width() - 1, height() - 1), 15, 15);
+    painter.end();
+    setMask(shape);
+
+    const QString startSound = KovCall::IniRead("소리파일설정", "시작", "");
+    if (!startSound.trimmed().isEmpty() && platform::fileExists(startSound))
+        platform::Sound::instance().playFileAsync(platform::localPath(startSound));
+}
+
+void FrmInitialize::setProgress(const QString& text) {
+    lbIng->setText(text);
+}
+
+void FrmInitialize::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape)
+        emit escapePressed();
+    else
+        QWidget::keyPressEvent(event);
+}

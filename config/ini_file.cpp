@@ -1,0 +1,228 @@
+#include "ini_file.h"
+
+#include "platform/codepage.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace config {
+
+namespace {
+
+bool isProfileSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' || c == 0x1a;
+}
+
+struct Span {
+    const char* b;
+    const char* e;
+    qsizetype size() const { return e - b; }
+};
+
+Span trimmed(Span s) {
+    while (s.b < s.e && isProfileSpace(*s.b))
+        ++s.b;
+    while (s.e > s.b && isProfileSpace(s.e[-1]))
+        --s.e;
+    return s;
+}
+
+char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+}
+
+// Compares CP949 names: ASCII letters without regard to case, double-byte characters exactly
+// (their trail bytes may look like ASCII letters and must not be folded).
+bool sameName(Span a, const QByteArray& b) {
+    if (a.size() != b.size())
+        return false;
+    const auto* x = reinterpret_cast<const unsigned char*>(a.b);
+    const auto* y = reinterpret_cast<const unsigned char*>(b.constData());
+    qsizetype n = b.size();
+    for (qsizetype i = 0; i < n;) {
+        if (platform::isCp949LeadByte(x[i]) && i + 1 < n) {
+            if (x[i] != y[i] || x[i + 1] != y[i + 1])
+                return false;
+            i += 2;
+        } else {
+            if (asciiLower(char(x[i])) != asciiLower(char(y[i])))
+                return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
+enum class LineKind { Other, Section, Key };
+
+struct Line {
+    Span whole; // without the line break
+    Span name;  // section name or key name
+    Span value; // key value (trimmed); empty for a key line without "="
+    LineKind kind = LineKind::Other;
+    qsizetype end = 0; // offset just past the line break
+};
+
+// Splits off the line starting at pos.
+Line parseLine(const QByteArray& data, qsizetype pos) {
+    const char* base = data.constData();
+    const char* b = base + pos;
+    const char* stop = base + data.size();
+    const char* e = b;
+    while (e < stop && *e != '\n' && *e != '\r')
+        ++e;
+    Line line;
+    line.whole = {b, e};
+    const char* next = e;
+    if (next < stop && *next == '\r')
+        ++next;
+    if (next < stop && *next == '\n')
+        ++next;
+    line.end = next - base;
+
+    Span t = trimmed(line.whole);
+    if (t.size() == 0)
+        return line;
+    if (*t.b == '[') {
+        const char* close = t.e;
+        while (close > t.b && close[-1] != ']')
+            --close;
+        if (close > t.b + 1) {
+            line.kind = LineKind::Section;
+            line.name = trimmed(Span{t.b + 1, close - 1});
+            return line;
+        }
+    }
+    const char* eq = t.b;
+    while (eq < t.e && *eq != '=')
+        ++eq;
+    line.kind = LineKind::Key;
+    line.name = trimmed(Span{t.b, eq});
+    line.value = eq < t.e ? trimmed(Span{eq + 1, t.e}) : Span{t.e, t.e};
+    return line;
+}
+
+QByteArray readAll(const QString& path, bool* exists) {
+    QFile f(path);
+    *exists = f.open(QIODevice::ReadOnly);
+    return *exists ? f.readAll() : QByteArray();
+}
+
+// Cuts a value to at most limit bytes without splitting a double-byte character.
+qsizetype cutAtCharBoundary(Span v, qsizetype limit) {
+    if (v.size() <= limit)
+        return v.size();
+    qsizetype i = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(v.b);
+    while (i < limit) {
+        qsizetype w = (platform::isCp949LeadByte(p[i]) && i + 1 < v.size()) ? 2 : 1;
+        if (i + w > limit)
+            break;
+        i += w;
+    }
+    return i;
+}
+
+} // namespace
+
+QByteArray IniFile::readBytes(const QString& section, const QString& key, int bufferSize) const {
+    bool exists = false;
+    const QByteArray data = readAll(path_, &exists);
+    if (!exists || bufferSize <= 1)
+        return {};
+    const QByteArray wantSection = platform::toCp949(section.trimmed());
+    const QByteArray wantKey = platform::toCp949(key.trimmed());
+    bool inSection = false;
+    bool seenSection = false;
+    for (qsizetype pos = 0; pos < data.size();) {
+        Line line = parseLine(data, pos);
+        pos = line.end;
+        if (line.kind == LineKind::Section) {
+            if (inSection)
+                return {}; // only the first section of that name counts
+            inSection = !seenSection && sameName(line.name, wantSection);
+            seenSection = seenSection || inSection;
+            continue;
+        }
+        if (!inSection || line.kind != LineKind::Key || !sameName(line.name, wantKey))
+            continue;
+        Span v = line.value;
+        if (v.size() >= 2 && (*v.b == '"' || *v.b == '\'') && v.e[-1] == *v.b)
+            v = Span{v.b + 1, v.e - 1};
+        return QByteArray(v.b, cutAtCharBoundary(v, bufferSize - 1));
+    }
+    return {};
+}
+
+bool IniFile::write(const QString& section, const QString& key, const QString& value) const {
+    bool exists = false;
+    const QByteArray data = readAll(path_, &exists);
+    const QByteArray eol =
+        (!exists || data.contains("\r\n") || !data.contains('\n')) ? "\r\n" : "\n";
+    const QByteArray wantSection = platform::toCp949(section.trimmed());
+    const QByteArray wantKey = platform::toCp949(key.trimmed());
+    // A line break inside a value would start a new line of the file, and with it a new key.
+    QString flat = value;
+    flat.replace('\r', ' ').replace('\n', ' ');
+    const QByteArray newValue = platform::toCp949(flat);
+
+    QByteArray out;
+    out.reserve(data.size() + wantKey.size() + newValue.size() + 64);
+    qsizetype sectionStart = -1; // offset just past the header of the first matching section
+    qsizetype insertAt = -1;     // end of the last non-blank line of that section
+    qsizetype replaceBegin = -1, replaceEnd = -1;
+    Span keySpelling{nullptr, nullptr};
+    bool inSection = false;
+    for (qsizetype pos = 0; pos < data.size();) {
+        Line line = parseLine(data, pos);
+        if (line.kind == LineKind::Section) {
+            if (inSection)
+                break;
+            if (sectionStart < 0 && sameName(line.name, wantSection)) {
+                inSection = true;
+                sectionStart = insertAt = line.end;
+            }
+        } else if (inSection) {
+            if (trimmed(line.whole).size() > 0)
+                insertAt = line.end;
+            if (line.kind == LineKind::Key && sameName(line.name, wantKey)) {
+                replaceBegin = line.whole.b - data.constData();
+                replaceEnd = line.whole.e - data.constData();
+                keySpelling = line.name;
+                break;
+            }
+        }
+        pos = line.end;
+    }
+
+    if (replaceBegin >= 0) {
+        // Keep the key as spelled in the file and everything around the line.
+        out.append(data.constData(), replaceBegin);
+        out.append(keySpelling.b, keySpelling.size());
+        out.append('=');
+        out.append(newValue);
+        out.append(data.constData() + replaceEnd, data.size() - replaceEnd);
+    } else if (sectionStart >= 0) {
+        out.append(data.constData(), insertAt);
+        if (insertAt > 0 && data[insertAt - 1] != '\n' && data[insertAt - 1] != '\r')
+            out.append(eol);
+        out.append(wantKey + '=' + newValue + eol);
+        out.append(data.constData() + insertAt, data.size() - insertAt);
+    } else {
+        out = data;
+        if (!out.isEmpty() && !out.endsWith('\n') && !out.endsWith('\r'))
+            out.append(eol);
+        out.append('[' + wantSection + ']' + eol + wantKey + '=' + newValue + eol);
+    }
+
+    QSaveFile f(path_);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(out) != out.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+} // namespace config

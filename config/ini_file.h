@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace config {
+
+// A Windows private-profile file, read and written with the rules of GetPrivateProfileString and
+// WritePrivateProfileString: CP949 on disk, section and key names compared without regard to
+// case, values trimmed and stripped of one pair of enclosing quotes, and the first of duplicate
+// sections or keys wins. Every call goes to the file itself; nothing is cached.
+class IniFile {
+public:
+    explicit IniFile(QString localPath) : path_(std::move(localPath)) {}
+
+    // The value's bytes as the platform reader copies them into a buffer of bufferSize bytes
+    // (at most bufferSize - 1 bytes, never half a double-byte character). Empty when the file,
+    // section or key is missing or the value is empty.
+    QByteArray readBytes(const QString& section, const QString& key, int bufferSize = 10000) const;
+
+    // Stores the value, creating the file, section or key as needed; every other line of the
+    // file keeps its bytes. The file is replaced atomically. False when it could not be written.
+    bool write(const QString& section, const QString& key, const QString& value) const;
+
+    const QString& path() const { return path_; }
+
+private:
+    QString path_;
+};
+
+} // namespace config

@@ -1,0 +1,206 @@
+#include "sound.h"
+
+#include <QFile>
+#include <QMetaObject>
+
+#include <pulse/error.h>
+#include <pulse/simple.h>
+#include <sndfile.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+struct Job {
+    quint64 ticket = 0; // every job has its own; a newer job cancels older ones
+    bool notify = false;
+    QByteArray data; // whole wave image or file contents
+};
+
+quint64 nextTicket() {
+    static std::atomic<quint64> next{1};
+    return next++;
+}
+
+// libsndfile reads the image from memory through these callbacks.
+struct MemoryFile {
+    const QByteArray* data;
+    sf_count_t pos = 0;
+};
+
+sf_count_t memLength(void* user) {
+    return static_cast<MemoryFile*>(user)->data->size();
+}
+sf_count_t memSeek(sf_count_t offset, int whence, void* user) {
+    auto* m = static_cast<MemoryFile*>(user);
+    sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->pos : m->data->size();
+    sf_count_t to = base + offset;
+    if (to < 0 || to > m->data->size())
+        return -1;
+    m->pos = to;
+    return m->pos;
+}
+sf_count_t memRead(void* ptr, sf_count_t count, void* user) {
+    auto* m = static_cast<MemoryFile*>(user);
+    sf_count_t n = std::min<sf_count_t>(count, m->data->size() - m->pos);
+    if (n <= 0)
+        return 0;
+    memcpy(ptr, m->data->constData() + m->pos, size_t(n));
+    m->pos += n;
+    return n;
+}
+sf_count_t memWrite(const void*, sf_count_t, void*) {
+    return 0;
+}
+sf_count_t memTell(void* user) {
+    return static_cast<MemoryFile*>(user)->pos;
+}
+
+} // namespace
+
+struct Sound::Worker {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::optional<Job> pending;
+    std::atomic<quint64> current{0}; // ticket that may play
+    bool quit = false;
+    std::thread thread;
+    Sound* owner;
+
+    explicit Worker(Sound* s) : owner(s) {
+        thread = std::thread([this] { run(); });
+    }
+    ~Worker() {
+        {
+            std::lock_guard lock(mutex);
+            quit = true;
+            current = 0;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+
+    void submit(Job job) {
+        {
+            std::lock_guard lock(mutex);
+            current = job.ticket;
+            // A replaced image still reports its end, so nobody waits for it forever.
+            if (pending && pending->notify)
+                announce(pending->ticket);
+            pending = std::move(job);
+        }
+        wake.notify_all();
+    }
+
+    void announce(quint64 t) {
+        QMetaObject::invokeMethod(
+            owner, [o = owner, t] { emit o->finished(t); }, Qt::QueuedConnection);
+    }
+
+    void run() {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [this] { return quit || pending.has_value(); });
+                if (quit)
+                    return;
+                job = std::move(*pending);
+                pending.reset();
+            }
+            play(job);
+            if (job.notify)
+                announce(job.ticket);
+        }
+    }
+
+    bool cancelled(const Job& job) const { return current.load() != job.ticket || quit; }
+
+    void play(const Job& job) {
+        if (job.data.isEmpty())
+            return;
+        MemoryFile mem{&job.data};
+        SF_VIRTUAL_IO io{memLength, memSeek, memRead, memWrite, memTell};
+        SF_INFO info{};
+        SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, &mem);
+        if (!sf)
+            return;
+        if (info.channels < 1 || info.channels > 8 || info.samplerate < 1000 ||
+            info.samplerate > 384000) {
+            sf_close(sf);
+            return;
+        }
+        pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(info.samplerate), uint8_t(info.channels)};
+        // A short buffer keeps a stopped sound from running on, and keeps the end of a sound close
+        // to the moment the drain returns.
+        pa_buffer_attr attr;
+        attr.maxlength = uint32_t(-1);
+        attr.tlength = uint32_t(pa_usec_to_bytes(50 * 1000, &spec));
+        attr.prebuf = uint32_t(-1);
+        attr.minreq = uint32_t(-1);
+        attr.fragsize = uint32_t(-1);
+        int error = 0;
+        pa_simple* pa = pa_simple_new(nullptr, "kovcall", PA_STREAM_PLAYBACK, nullptr,
+                                      "call display", &spec, nullptr, &attr, &error);
+        if (!pa) {
+            sf_close(sf);
+            return;
+        }
+        std::vector<short> buf(size_t(info.channels) * 1024);
+        bool ok = true;
+        while (!cancelled(job)) {
+            sf_count_t frames = sf_readf_short(sf, buf.data(), 1024);
+            if (frames <= 0)
+                break;
+            if (pa_simple_write(pa, buf.data(),
+                                size_t(frames) * size_t(info.channels) * sizeof(short),
+                                &error) < 0) {
+                ok = false;
+                break;
+            }
+        }
+        if (ok && !cancelled(job))
+            pa_simple_drain(pa, &error);
+        else
+            pa_simple_flush(pa, &error);
+        pa_simple_free(pa);
+        sf_close(sf);
+    }
+};
+
+Sound& Sound::instance() {
+    static Sound s;
+    return s;
+}
+
+Sound::Sound() : worker_(new Worker(this)) {}
+Sound::~Sound() = default;
+
+void Sound::playFileAsync(const QString& localPath) {
+    QFile f(localPath);
+    if (!f.open(QIODevice::ReadOnly)) {
+        stop();
+        return;
+    }
+    worker_->submit(Job{nextTicket(), false, f.readAll()});
+}
+
+quint64 Sound::playImage(const QByteArray& waveImage) {
+    const quint64 ticket = nextTicket();
+    worker_->submit(Job{ticket, true, waveImage});
+    return ticket;
+}
+
+void Sound::stop() {
+    worker_->submit(Job{nextTicket(), false, {}});
+}
+
+} // namespace platform

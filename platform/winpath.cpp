@@ -1,0 +1,101 @@
+#include "winpath.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace platform {
+
+QString drivesRoot() {
+    QByteArray env = qgetenv("KOVCALL_DRIVES");
+    if (!env.isEmpty())
+        return QDir::cleanPath(QString::fromLocal8Bit(env));
+    QByteArray xdg = qgetenv("XDG_DATA_HOME");
+    QString data = xdg.isEmpty() ? QDir::homePath() + "/.local/share" : QString::fromLocal8Bit(xdg);
+    return QDir::cleanPath(data + "/kovcall/drives");
+}
+
+namespace {
+
+// Finds the entry of dir whose name equals name without regard to case; an exact match wins.
+QString matchComponent(const QString& dir, const QString& name) {
+    QByteArray dirBytes = QFile::encodeName(dir.isEmpty() ? QStringLiteral("/") : dir);
+    struct stat st;
+    QByteArray exact = dirBytes + '/' + QFile::encodeName(name);
+    if (::lstat(exact.constData(), &st) == 0)
+        return name;
+    DIR* d = ::opendir(dirBytes.constData());
+    if (!d)
+        return name;
+    QString found = name;
+    while (dirent* e = ::readdir(d)) {
+        QString entry = QFile::decodeName(e->d_name);
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) {
+            found = entry;
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
+QString resolveBelow(QString base, const QStringList& parts) {
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part == ".")
+            continue;
+        if (part == "..") {
+            base = QFileInfo(base).path();
+            continue;
+        }
+        base += '/' + matchComponent(base, part);
+    }
+    return base;
+}
+
+} // namespace
+
+QString localPath(const QString& windowsPath) {
+    QString p = windowsPath.trimmed();
+    if (p.isEmpty())
+        return p;
+    if (p.startsWith('/'))
+        return p; // already a Linux path
+    QString root = drivesRoot();
+    if (p.startsWith("\\\\") || p.startsWith("//")) {
+        QStringList parts = p.mid(2).split(QRegularExpression(R"([\\/])"), Qt::SkipEmptyParts);
+        return resolveBelow(resolveBelow(root, {QStringLiteral("unc")}), parts);
+    }
+    if (p.size() >= 2 && p[1] == ':' && p[0].isLetter()) {
+        QString drive = QString(p[0].toLower());
+        QStringList parts = p.mid(2).split(QRegularExpression(R"([\\/])"), Qt::SkipEmptyParts);
+        return resolveBelow(root + '/' + drive, parts);
+    }
+    QStringList parts = p.split(QRegularExpression(R"([\\/])"), Qt::SkipEmptyParts);
+    return resolveBelow(QDir::currentPath(), parts);
+}
+
+bool fileExists(const QString& windowsPath) {
+    QString p = localPath(windowsPath);
+    return !p.isEmpty() && QFileInfo(p).isFile();
+}
+
+bool folderExists(const QString& windowsPath) {
+    QString p = localPath(windowsPath);
+    return !p.isEmpty() && QFileInfo(p).isDir();
+}
+
+bool entryExists(const QString& windowsPath) {
+    QString p = localPath(windowsPath);
+    return !p.isEmpty() && QFileInfo::exists(p);
+}
+
+bool createFolder(const QString& windowsPath) {
+    QString p = localPath(windowsPath);
+    return !p.isEmpty() && QDir().mkpath(p);
+}
+
+} // namespace platform

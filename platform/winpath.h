@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Every path the clinic's settings and databases name is a Windows path. These turn them into
+// paths below the drives folder ($KOVCALL_DRIVES, one sub-folder per drive letter).
+namespace platform {
+
+// The drives folder: $KOVCALL_DRIVES, or $XDG_DATA_HOME/kovcall/drives.
+QString drivesRoot();
+
+// "C:\DudAruvAR\KovCall.ini" -> "<drives>/c/<existing spelling of dudaruvar>/KovCall.ini".
+// Components are matched against what exists without regard to case; components that do not
+// exist keep the spelling given. Absolute Linux paths stand as they are; relative paths are
+// relative to the working folder.
+QString localPath(const QString& windowsPath);
+
+bool fileExists(const QString& windowsPath);   // a regular file
+bool folderExists(const QString& windowsPath); // a folder
+bool entryExists(const QString& windowsPath);  // anything
+
+// Creates the folder and its parents (under the spelling given where none exists yet).
+bool createFolder(const QString& windowsPath);
+
+} // namespace platform

@@ -1,0 +1,47 @@
+#include "platform/winpath.h"
+#include "tests/support/test_env.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+TEST(WinPath, DrivesFolderStandsForDriveLetters) {
+    testenv::Drives drives;
+    struct Case {
+        const char* windows;
+        QString expected;
+    } cases[] = {
+        {"C:\\Kov\\Setup.mdb", drives.path("c/Kov/Setup.mdb")},
+        {"d:\\data\\list2026.mdb", drives.path("d/data/list2026.mdb")},
+        {"\\\\server\\share\\x.mdb", drives.path("unc/server/share/x.mdb")},
+        {"/srv/clinic/list", "/srv/clinic/list"},
+        {"C:/Mixed/Slashes\\a.txt", drives.path("c/Mixed/Slashes/a.txt")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::localPath(QString::fromUtf8(c.windows)), c.expected) << c.windows;
+}
+
+TEST(WinPath, ComponentsMatchExistingFoldersWithoutRegardToCase) {
+    testenv::Drives drives;
+    QDir().mkpath(drives.path("c/DudAruvAR/BackGround"));
+    EXPECT_EQ(platform::localPath("c:\\dudaruvar\\background\\bg1_1_bar.gif"),
+              drives.path("c/DudAruvAR/BackGround/bg1_1_bar.gif"));
+    EXPECT_TRUE(platform::folderExists("C:\\DUDARUVAR"));
+    EXPECT_FALSE(platform::fileExists("C:\\DUDARUVAR"));
+    EXPECT_FALSE(platform::entryExists("C:\\dudaruvar\\logfiles"));
+}
+
+TEST(WinPath, RelativePathsAreRelativeToTheWorkingFolder) {
+    testenv::Drives drives;
+    EXPECT_EQ(platform::localPath("2026.mdb"), QDir::currentPath() + "/2026.mdb");
+    EXPECT_EQ(platform::localPath(""), QString());
+}
+
+TEST(WinPath, CreateFolderMakesParents) {
+    testenv::Drives drives;
+    EXPECT_TRUE(platform::createFolder("c:\\DudAruvAR\\logfiles"));
+    EXPECT_TRUE(QDir(drives.path("c/DudAruvAR/logfiles")).exists());
+    // A second spelling finds the same folder instead of making another.
+    EXPECT_TRUE(platform::createFolder("C:\\dudaruvar\\LOGFILES"));
+    EXPECT_EQ(QDir(drives.path("c")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{"DudAruvAR"});
+}

@@ -1,0 +1,55 @@
+#include "test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace testenv {
+
+Drives::Drives()
+    : previous_(qgetenv("KOVCALL_DRIVES")),
+      hadPrevious_(qEnvironmentVariableIsSet("KOVCALL_DRIVES")) {
+    qputenv("KOVCALL_DRIVES", QFile::encodeName(dir_.path()));
+}
+
+Drives::~Drives() {
+    if (hadPrevious_)
+        qputenv("KOVCALL_DRIVES", previous_);
+    else
+        qunsetenv("KOVCALL_DRIVES");
+}
+
+void Drives::write(const QString& relative, const QByteArray& bytes) const {
+    const QString p = path(relative);
+    QDir().mkpath(QFileInfo(p).path());
+    QFile f(p);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+QByteArray Drives::read(const QString& relative) const {
+    QFile f(path(relative));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString sourceDir() {
+    return QStringLiteral(KOVCALL_SOURCE_DIR);
+}
+QString binDir() {
+    return QStringLiteral(KOVCALL_BIN_DIR);
+}
+QString sharedTestData(const QString& relative) {
+    // The shared folder sits beside the project's checkout; a clone elsewhere can name it.
+    QStringList roots;
+    if (qEnvironmentVariableIsSet("KOVCALL_SHARED_DIR"))
+        roots << qEnvironmentVariable("KOVCALL_SHARED_DIR");
+    roots << sourceDir() + "/../shared" << QStringLiteral("/work/shared");
+    for (const QString& r : roots) {
+        const QString p = QDir::cleanPath(r + "/testdata/" + relative);
+        if (QFileInfo::exists(p))
+            return p;
+    }
+    return {};
+}
+
+} // namespace testenv

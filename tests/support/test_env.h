@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testenv {
+
+// A fresh drives folder for one test, set as $KOVCALL_DRIVES while the object lives.
+class Drives {
+public:
+    Drives();
+    ~Drives();
+    QString root() const { return dir_.path(); }
+    // Linux path of a file below the drives folder, such as "c/dudaruvar/KovCall.ini".
+    QString path(const QString& relative) const { return root() + '/' + relative; }
+    // Writes bytes to a file below the drives folder, creating its folders.
+    void write(const QString& relative, const QByteArray& bytes) const;
+    QByteArray read(const QString& relative) const;
+
+private:
+    QTemporaryDir dir_;
+    QByteArray previous_;
+    bool hadPrevious_;
+};
+
+QString sourceDir();
+QString binDir();
+// Path of a file of the shared test data, or empty when no shared folder is reachable.
+QString sharedTestData(const QString& relative);
+
+} // namespace testenv
