@@ -201,6 +201,15 @@ bool FrmCall::load() {
 
 void FrmCall::rereadWaitingLists() {}
 
+void FrmCall::RoomListDraw(int table, int panel, const QString& mode) {
+    Q_UNUSED(table);
+    Q_UNUSED(panel);
+    if (mode == "Call")
+        CallPopupShow();
+}
+
+void FrmCall::CallPopupShow() {}
+
 void FrmCall::MenuModeSwitch() {
     cmdMnuView->setText(QString::fromUtf8(modeFlag ? "멘트보기" : "채널변경"));
     modeFlag = !modeFlag;

@@ -35,6 +35,11 @@ public:
     void rereadWaitingLists();
     // The menu button's action: switches between the "bar" and the "channel" screen modes.
     void MenuModeSwitch();
+    // Draws waiting table SpData(table) into room panel `panel`; mode "Call" marks the drawing
+    // that follows a call and goes on to the call popup.
+    void RoomListDraw(int table, int panel, const QString& mode);
+    // Shows the last call (popup or panel over the ticker) and starts its announcement.
+    void CallPopupShow();
 
     FrmInitialize* initializeWindow() const { return FrmInitialize_; }
     screen::RoomPanels* roomPanels() const { return panels_; }
