@@ -186,10 +186,10 @@ bool FrmCall::load() {
         if (QLabel* box = panels_->pnlNm(b.panel))
             box->setText(b.caption);
 
-    // The popup time is held in 16-bit arithmetic on Windows: up to 32 seconds are valid; a
-    // longer value is kept to 32 seconds rather than overflowing.
+    // A popup time of 0 would leave the popup up and the message pump paused for good; values
+    // above what the settings dialog offers (99) come only from editing the file by hand.
     long long seconds = WholeNumber(IniRead("전환시간설정", "화면대기", "5"));
-    seconds = std::clamp<long long>(seconds, 0, 32);
+    seconds = std::clamp<long long>(seconds, 1, 99);
     Timer4->setInterval(int(seconds * 1000));
     Timer2->start();
     Timer6->start();

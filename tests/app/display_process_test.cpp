@@ -1,0 +1,104 @@
+// The display as a user starts it: the real program under X, keys sent through the X server.
+#include "config/kovcall.h"
+#include "platform/codepage.h"
+#include "tests/support/test_env.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+bool waitFor(const std::function<bool()>& condition, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (condition())
+            return true;
+        QTest::qWait(50);
+    }
+    return condition();
+}
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// X window id of the display's main window, found by its title.
+QString mainWindowId() {
+    return run("xdotool", {"search", "--name", u("^Kov 대기자시스템")}).section('\n', 0, 0);
+}
+
+class DisplayProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs an X server (scripts/test starts Xvfb)";
+        KovCall::IniPath = "c:\\dudaruvar\\KovCall.ini";
+    }
+    void TearDown() override {
+        for (QProcess* p : {&first, &second})
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished();
+            }
+    }
+    void start(QProcess& p) {
+        p.setProgram(testenv::binDir() + "/kovcall");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KOVCALL_DRIVES", drives.root());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        p.setProcessEnvironment(env);
+        p.start();
+        ASSERT_TRUE(p.waitForStarted());
+    }
+    testenv::Drives drives;
+    QProcess first, second;
+};
+
+} // namespace
+
+TEST_F(DisplayProgram, FirstStartSecondStartAndEscape) {
+    const QString ini = drives.path("c/DudAruvAR/KovCall.ini");
+    start(first);
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(ini); }, 10000));
+    const QString text = platform::fromCp949(drives.read("c/DudAruvAR/KovCall.ini"));
+    EXPECT_TRUE(text.contains(u("[음성호출설정]\r\n음성호출사용여부0=True\r\n음성호출시간=0\r\n")))
+        << text.toStdString();
+
+    // A second start while the first runs ends at once and changes nothing.
+    const QDateTime stamp = QFileInfo(ini).lastModified();
+    start(second);
+    ASSERT_TRUE(second.waitForFinished(5000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(QFileInfo(ini).lastModified(), stamp);
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    // After the start-up window the main window shows; ESC on it ends the display.
+    QString id;
+    ASSERT_TRUE(waitFor([&] { return !(id = mainWindowId()).isEmpty(); }, 10000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return run("xdotool", {"getwindowgeometry", id}).contains("1024x768");
+        },
+        10000));
+    QTest::qWait(3500); // Timer6 maps it after three seconds
+    run("xdotool", {"windowfocus", "--sync", id});
+    run("xdotool", {"key", "--window", id, "Escape"});
+    ASSERT_TRUE(first.waitForFinished(10000)) << "ESC did not end the display";
+    EXPECT_EQ(first.exitCode(), 0);
+    using KovCall::IniRead;
+    EXPECT_EQ(IniRead(u("종료시프로그램위치값설정"), u("종료시마다저장여부0"), ""), "True");
+    EXPECT_EQ(IniRead("FormSet", "Left", ""), "0");
+    EXPECT_EQ(IniRead("FormSet", "Top", ""), "0");
+}

@@ -1,0 +1,209 @@
+#include "app/frm_call.h"
+#include "app/frm_initialize.h"
+#include "config/kovcall.h"
+#include "platform/codepage.h"
+#include "screen/room_panels.h"
+#include "tests/support/test_env.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+class MainWindow : public ::testing::Test {
+protected:
+    void settings(const char* text) {
+        drives.write("c/dudaruvar/KovCall.ini", platform::toCp949(u(text)));
+    }
+    QString onDisk() { return platform::fromCp949(drives.read("c/DudAruvAR/KovCall.ini")); }
+    std::unique_ptr<FrmCall> load() {
+        auto w = std::make_unique<FrmCall>();
+        EXPECT_TRUE(w->load());
+        w->show();
+        return w;
+    }
+    testenv::Drives drives;
+};
+
+} // namespace
+
+TEST_F(MainWindow, FirstStartCreatesTheProgramFolderAndFirstRunSettings) {
+    auto w = load();
+    EXPECT_TRUE(QDir(drives.path("c/DudAruvAR")).exists());
+    const QString ini = onDisk();
+    for (const char* line :
+         {"[환자리스트설정]\r\n글자크기=16", "[보여질진료실명칭설정]\r\n진료실명0=True",
+          "[전환시간설정]\r\n화면대기=5", "[안내멘트설정]\r\n흐르는속도=30"})
+        EXPECT_TRUE(ini.contains(u(line))) << line;
+    EXPECT_EQ(w->windowTitle(), u("Kov 대기자시스템 (Version 3.0)"));
+    EXPECT_EQ(w->size(), QSize(1024, 768));
+    EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(MainWindow, EveryElementCarriesItsName) {
+    auto w = load();
+    for (const char* name :
+         {"pnlBack",   "ImgBack",    "pnlLogo",    "pnlHosInfo", "cmdMnuView", "pnlCall", "picCall",
+          "lblCallNm", "lblCallJin", "lblCallSil", "pnlImgBack", "ImgImage",   "lblJin1", "lblJin8",
+          "pnlNm1",    "pnlNm8",     "lblNm101",   "lblNm820",   "lblNo101",   "lblNo820"})
+        EXPECT_NE(w->findChild<QWidget*>(name), nullptr) << name;
+    EXPECT_EQ(w->findChild<QWidget*>("lblNm121"), nullptr);
+}
+
+TEST_F(MainWindow, TimersHaveTheirIntervalsAndStartRules) {
+    settings("[전환시간설정]\r\n화면대기=7\r\n");
+    auto w = load();
+    struct Case {
+        QTimer* timer;
+        int interval;
+        bool running;
+    } cases[] = {{w->Timer2, 100, true},   {w->Timer3, 100, false},      {w->Timer4, 7000, true},
+                 {w->Timer5, 10000, true}, {w->Timer6, 3000, true},      {w->Timer7, 3000, true},
+                 {w->Timer8, 60000, true}, {w->Timer_Sound, 2000, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.timer->interval(), c.interval) << c.timer->objectName().toStdString();
+        EXPECT_EQ(c.timer->isActive(), c.running) << c.timer->objectName().toStdString();
+    }
+}
+
+TEST_F(MainWindow, PopupTimeOutsideWhatTheTimerCanHoldIsKeptInRange) {
+    struct Case {
+        const char* value;
+        int interval;
+    } cases[] = {{"0", 1000},   {"4.5", 4000},     {"5.5", 6000}, {"33", 33000},
+                 {"99", 99000}, {"100000", 99000}, {"x", 1000}};
+    for (const auto& c : cases) {
+        testenv::Drives fresh;
+        QDir().mkpath(fresh.path("c/dudaruvar"));
+        fresh.write("c/dudaruvar/KovCall.ini",
+                    platform::toCp949(u("[전환시간설정]\r\n화면대기=") + c.value + "\r\n"));
+        FrmCall w;
+        ASSERT_TRUE(w.load());
+        EXPECT_EQ(w.Timer4->interval(), c.interval) << c.value;
+    }
+}
+
+TEST_F(MainWindow, StartupStageShowsTheStartupWindowThenTheMainWindow) {
+    settings("[FormSet]\r\nLeft=-15360\r\nTop=0\r\n");
+    auto w = load();
+    EXPECT_EQ(w->pos(), QPoint(-1024, 0));
+    QPointer<FrmInitialize> init = w->initializeWindow();
+    ASSERT_TRUE(init);
+    // Centred over where the main window stands, one screen to the left.
+    EXPECT_EQ(init->pos(), QPoint(-1024 + (1024 - 550) / 2, (768 - 394) / 2));
+    EXPECT_EQ(init->size(), QSize(550, 394));
+    EXPECT_FALSE(init->mask().isEmpty());
+
+    QTest::qWait(300); // the one-shot start-up stage
+    EXPECT_FALSE(w->Timer2->isActive());
+    EXPECT_TRUE(init->isVisible());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(w->Timer3->isActive());
+    EXPECT_EQ(init->findChild<QLabel*>("lbIng")->text(), u("메세지 처리 준비중.."));
+
+    QTest::qWait(3300); // Timer6
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->Timer6->isActive());
+    QTest::qWait(50);
+    EXPECT_TRUE(init.isNull() || !init->isVisible());
+}
+
+TEST_F(MainWindow, EscapeSavesThePositionOnTheFirstExit) {
+    settings("[FormSet]\r\nLeft=1500\r\nTop=-300\r\n");
+    auto w = load();
+    QSignalSpy ended(w.get(), &FrmCall::ended);
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    EXPECT_EQ(ended.count(), 1);
+    using KovCall::IniRead;
+    EXPECT_EQ(IniRead(u("종료시프로그램위치값설정"), u("종료시마다저장여부0"), ""), "True");
+    EXPECT_EQ(IniRead(u("종료시프로그램위치값설정"), u("종료시마다저장여부1"), ""), "False");
+    EXPECT_EQ(IniRead("FormSet", "Left", ""), "1500");
+    EXPECT_EQ(IniRead("FormSet", "Top", ""), "-300");
+    for (QTimer* t : w->findChildren<QTimer*>())
+        EXPECT_FALSE(t->isActive()) << t->objectName().toStdString();
+}
+
+TEST_F(MainWindow, EscapeKeepsTheStoredPositionWhenAskedTo) {
+    settings("[FormSet]\r\nLeft=0\r\nTop=0\r\n[종료시프로그램위치값설정]\r\n종료시마다저장여부0="
+             "False\r\n"
+             "종료시마다저장여부1=True\r\n");
+    auto w = load();
+    w->move(100, 100);
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    EXPECT_EQ(KovCall::IniRead("FormSet", "Left", ""), "0");
+}
+
+TEST_F(MainWindow, KeysAreIgnoredWhileTheSettingsDialogIsOpen) {
+    auto w = load();
+    auto* button = w->findChild<QPushButton*>("cmdMnuView");
+    const QString caption = button->text();
+    bool sawDialog = false;
+    QTimer::singleShot(100, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        sawDialog = dialog && w->CallSetShow;
+        QSignalSpy ended(w.get(), &FrmCall::ended);
+        for (int key : {Qt::Key_F2, Qt::Key_F5, Qt::Key_F12, Qt::Key_Escape})
+            QTest::keyClick(w.get(), Qt::Key(key));
+        EXPECT_EQ(ended.count(), 0);
+        EXPECT_EQ(button->text(), caption);
+        if (dialog)
+            dialog->reject();
+    });
+    QTest::keyClick(w.get(), Qt::Key_F2);
+    EXPECT_TRUE(sawDialog);
+    EXPECT_FALSE(w->CallSetShow);
+    QTest::keyClick(w.get(), Qt::Key_F12);
+    EXPECT_NE(button->text(), caption);
+}
+
+TEST_F(MainWindow, DraggingTheBackgroundMovesTheWindow) {
+    struct Case {
+        const char* sw;
+        bool moves;
+    } cases[] = {{"0", true}, {"", true}, {"1", false}};
+    for (const auto& c : cases) {
+        settings((std::string("[FormSet]\r\nsw=") + c.sw + "\r\n").c_str());
+        FrmCall w;
+        ASSERT_TRUE(w.load());
+        w.show();
+        QWidget* back = w.findChild<QWidget*>("ImgBack");
+        const QPoint start = w.pos();
+        QTest::mousePress(back, Qt::LeftButton, {}, QPoint(300, 300));
+        QMouseEvent move(QEvent::MouseMove, QPointF(340, 320), back->mapToGlobal(QPointF(340, 320)),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(back, &move);
+        EXPECT_EQ(w.pos(), c.moves ? start + QPoint(40, 20) : start) << c.sw;
+
+        // A double-click snaps back to the corner and the next move is ignored.
+        QTest::mouseDClick(back, Qt::LeftButton, {}, QPoint(300, 300));
+        const QPoint afterSnap = w.pos();
+        EXPECT_EQ(afterSnap, c.moves ? QPoint(0, 0) : start) << c.sw;
+        QApplication::sendEvent(back, &move);
+        EXPECT_EQ(w.pos(), afterSnap) << c.sw;
+        QTest::mouseRelease(back, Qt::LeftButton, {}, QPoint(300, 300));
+        // The right button minimises, whatever "sw" says.
+        QTest::mousePress(back, Qt::RightButton, {}, QPoint(10, 10));
+        EXPECT_TRUE(w.windowState() & Qt::WindowMinimized) << c.sw;
+        QTest::keyClick(&w, Qt::Key_Escape);
+    }
+}
+
+TEST_F(MainWindow, SecondInstanceEndsAtItsLoadStep) {
+    auto first = load();
+    const QByteArray before = drives.read("c/dudaruvar/KovCall.ini");
+    FrmCall second;
+    EXPECT_FALSE(second.load());
+    EXPECT_EQ(drives.read("c/dudaruvar/KovCall.ini"), before);
+    for (QTimer* t : second.findChildren<QTimer*>())
+        EXPECT_FALSE(t->isActive());
+}
