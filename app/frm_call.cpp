@@ -5,9 +5,13 @@
 #include "platform/single_instance.h"
 #include "platform/window_layer.h"
 #include "platform/winpath.h"
+#include "platform/x11_windows.h"
+#include "screen/menu_button.h"
 #include "screen/room_panels.h"
 #include "screen/ticker.h"
+#include "screen/tv_program.h"
 #include "screen/units.h"
+#include "screen/window_shapes.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -50,6 +54,11 @@ FrmCall::FrmCall(QWidget* parent)
     createElements();
     createTimers();
     qApp->installEventFilter(this);
+    if (QGuiApplication::platformName() == "xcb") {
+        auto* watch = new platform::ForeignWindowWatch(this);
+        connect(watch, &platform::ForeignWindowWatch::foreignWindowMapped, this,
+                &FrmCall::keepAboveOtherPrograms);
+    }
 }
 
 FrmCall::~FrmCall() {
@@ -72,6 +81,15 @@ void FrmCall::createElements() {
     ImgImage = new QLabel(pnlImgBack);
     ImgImage->setObjectName("ImgImage");
     ImgImage->hide();
+    // Where the TV program should be; says why when it could not be started.
+    lblTvError = new QLabel(pnlImgBack);
+    lblTvError->setObjectName("lblTvError");
+    lblTvError->setGeometry(pnlImgBack->rect().adjusted(40, 40, -40, -40));
+    lblTvError->setAlignment(Qt::AlignCenter);
+    lblTvError->setWordWrap(true);
+    lblTvError->setStyleSheet("color: rgb(220, 228, 236); font-size: 16pt;");
+    lblTvError->hide();
+    tv_ = new screen::TvProgram(this);
 
     panels_ = new screen::RoomPanels(pnlBack);
 
@@ -84,9 +102,7 @@ void FrmCall::createElements() {
     pnlHosInfo = new screen::Ticker(pnlBack);
     pnlHosInfo->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    cmdMnuView = new QPushButton(pnlBack);
-    cmdMnuView->setObjectName("cmdMnuView");
-    cmdMnuView->setFocusPolicy(Qt::NoFocus);
+    cmdMnuView = new screen::MenuButton(pnlBack);
     connect(cmdMnuView, &QPushButton::clicked, this, &FrmCall::MenuModeSwitch);
 
     pnlCall = new QWidget(pnlBack);
@@ -212,7 +228,36 @@ void FrmCall::CallPopupShow() {}
 
 void FrmCall::MenuModeSwitch() {
     cmdMnuView->setText(QString::fromUtf8(modeFlag ? "멘트보기" : "채널변경"));
+    applyWindowShape(modeFlag);
     modeFlag = !modeFlag;
+}
+
+void FrmCall::applyWindowShape(bool channelMode) {
+    // Rooms and template are read afresh: a save of the settings reshapes at the next switch.
+    const int rooms = int(SetupValue[2].trimmed().size());
+    const int templateNo = int(NumberValue(SetupValue[11]));
+    const QRegion shape = screen::WindowShape(rooms, templateNo, channelMode);
+    if (shape.isEmpty())
+        clearMask();
+    else
+        setMask(shape);
+    update();
+}
+
+void FrmCall::keepAboveOtherPrograms() {
+    // Without a window manager nothing keeps a top-most window above a program mapped after it.
+    if (!isVisible() || CallSetShow || ending_)
+        return;
+    raise();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible())
+            w->raise();
+}
+
+void FrmCall::showTvProgramError(const QString& command, const QString& reason) {
+    lblTvError->setText(
+        QString::fromUtf8("TV 프로그램을 시작하지 못했습니다\n\n%1\n(%2)").arg(command, reason));
+    lblTvError->show();
 }
 
 void FrmCall::Timer2_Timer() {
@@ -249,6 +294,10 @@ void FrmCall::Timer4_Timer() {
 void FrmCall::Timer5_Timer() {}
 
 void FrmCall::Timer6_Timer() {
+    const QString command = IniRead("실행할프로그램설정", "프로그램", "").trimmed();
+    QString reason;
+    if (!command.isEmpty() && !tv_->start(command, &reason))
+        showTvProgramError(command, reason);
     Timer6->stop();
     showNormal();
     show();
@@ -337,6 +386,7 @@ void FrmCall::endProgram() {
     ending_ = true;
     for (QTimer* t : findChildren<QTimer*>())
         t->stop();
+    tv_->close(IniRead("실행할프로그램설정", "프로그램", ""));
     emit ended();
 }
 

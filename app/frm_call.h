@@ -18,6 +18,7 @@ class SingleInstance;
 namespace screen {
 class RoomPanels;
 class Ticker;
+class TvProgram;
 } // namespace screen
 
 // The main window: it covers the television screen, owns the run and everything that lives as
@@ -85,6 +86,10 @@ private:
     void Timer8_Timer();
     void Timer_Sound_Timer();
 
+    void applyWindowShape(bool channelMode);
+    void keepAboveOtherPrograms();
+    void showTvProgramError(const QString& command, const QString& reason);
+
     void ImgBack_MouseDown(QMouseEvent* e);
     void ImgBack_MouseMove(QMouseEvent* e);
     void ImgBack_DblClick();
@@ -107,6 +112,8 @@ private:
     QWidget* pnlImgBack = nullptr;
     QLabel* ImgImage = nullptr;
     screen::RoomPanels* panels_ = nullptr;
+    screen::TvProgram* tv_ = nullptr;
+    QLabel* lblTvError = nullptr;
 
     QPointF dragOrigin_;
     bool skipMove_ = false;

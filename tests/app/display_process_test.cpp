@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -101,4 +102,96 @@ TEST_F(DisplayProgram, FirstStartSecondStartAndEscape) {
     EXPECT_EQ(IniRead(u("종료시프로그램위치값설정"), u("종료시마다저장여부0"), ""), "True");
     EXPECT_EQ(IniRead("FormSet", "Left", ""), "0");
     EXPECT_EQ(IniRead("FormSet", "Top", ""), "0");
+}
+
+namespace {
+
+// An X server of the test's own, so that a window manager on it cannot disturb other tests.
+class PrivateXServer {
+public:
+    PrivateXServer() {
+        for (int n = 150; n < 250 && display_.isEmpty(); ++n)
+            if (!QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(n)) &&
+                !QFileInfo::exists(QString("/tmp/.X%1-lock").arg(n)))
+                display_ = QString(":%1").arg(n);
+        xvfb_.start("Xvfb", {display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        xvfb_.waitForStarted();
+        waitFor([&] { return QFileInfo::exists("/tmp/.X11-unix/X" + display_.mid(1)); }, 5000);
+    }
+    ~PrivateXServer() {
+        for (QProcess* p : {&wm_, &xvfb_})
+            if (p->state() != QProcess::NotRunning) {
+                p->terminate();
+                if (!p->waitForFinished(3000))
+                    p->kill();
+                p->waitForFinished();
+            }
+    }
+    QProcessEnvironment env() const {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("DISPLAY", display_);
+        return e;
+    }
+    void startWindowManager() {
+        wm_.setProcessEnvironment(env());
+        wm_.start("openbox", {"--sm-disable"});
+        wm_.waitForStarted();
+        waitFor([&] { return !rootProperty("_NET_SUPPORTING_WM_CHECK").contains("not found"); },
+                5000);
+    }
+    QString rootProperty(const QString& name) const { return xprop({"-root", name}); }
+    QString xprop(const QStringList& args) const {
+        QProcess p;
+        p.setProcessEnvironment(env());
+        p.start("xprop", args);
+        p.waitForFinished(5000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+private:
+    QString display_;
+    QProcess xvfb_, wm_;
+};
+
+} // namespace
+
+TEST(DisplayWithWindowManager, StaysAboveTheTvProgram) {
+    if (QStandardPaths::findExecutable("openbox").isEmpty())
+        GTEST_SKIP() << "openbox is not installed";
+    PrivateXServer x;
+    x.startWindowManager();
+    testenv::Drives drives;
+    drives.write(
+        "c/dudaruvar/KovCall.ini",
+        platform::toCp949(u("[실행할프로그램설정]\r\n프로그램=xmessage -title tvprog -geometry "
+                            "1024x768+0+0 television\r\n")));
+    QProcess display;
+    QProcessEnvironment env = x.env();
+    env.insert("KOVCALL_DRIVES", drives.root());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    display.setProcessEnvironment(env);
+    display.start(testenv::binDir() + "/kovcall");
+    ASSERT_TRUE(display.waitForStarted());
+
+    // Once the TV program has come up (after the start-up window), the display is still on top.
+    auto stacking = [&] { return x.rootProperty("_NET_CLIENT_LIST_STACKING"); };
+    auto windowOf = [&](const QString& title) {
+        for (const QString& id : x.rootProperty("_NET_CLIENT_LIST").section('#', 1).split(',')) {
+            if (x.xprop({"-id", id.trimmed(), "WM_NAME"}).contains(title))
+                return id.trimmed();
+        }
+        return QString();
+    };
+    QString tv, main;
+    ASSERT_TRUE(waitFor([&] { return !(tv = windowOf("tvprog")).isEmpty(); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return !(main = windowOf(u("Kov 대기자시스템"))).isEmpty(); }, 5000));
+    QTest::qWait(500);
+    EXPECT_TRUE(x.xprop({"-id", main, "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE"));
+    const QStringList order = stacking().section('#', 1).split(',');
+    QStringList ids;
+    for (const QString& id : order)
+        ids << id.trimmed();
+    EXPECT_GT(ids.indexOf(main), ids.indexOf(tv)) << stacking().toStdString();
+    display.kill();
+    display.waitForFinished();
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QPushButton>
+
+namespace screen {
+
+// The menu button cmdMnuView: a small bevelled button drawn in the screen's colours, with its
+// caption in bold 9-point "굴림".
+class MenuButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit MenuButton(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace screen

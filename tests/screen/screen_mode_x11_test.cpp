@@ -1,0 +1,185 @@
+// Screen modes on a real X server: the window shape as the server holds it, and the TV program.
+#include "app/frm_call.h"
+#include "platform/codepage.h"
+#include "platform/x11_windows.h"
+#include "screen/tv_program.h"
+#include "screen/window_shapes.h"
+#include "tests/support/test_env.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+bool waitFor(const std::function<bool()>& condition, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (condition())
+            return true;
+        QTest::qWait(50);
+    }
+    return condition();
+}
+
+QRegion serverShape(QWidget* w) {
+    QRegion r;
+    for (const QRect& rect : platform::windowShape(w->winId()))
+        r += rect;
+    return r;
+}
+
+bool windowTitled(const QString& title) {
+    for (const auto& w : platform::topLevelWindows())
+        if (w.title == title)
+            return true;
+    return false;
+}
+
+bool processRunning(qint64 pid) {
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+class ScreenModeX11 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs an X server (scripts/test starts Xvfb)";
+    }
+    // A main window loaded from the given settings and shown, without its start-up stage.
+    std::unique_ptr<FrmCall> display(const QString& settings) {
+        drives.reset(); // restores the environment before the next folder takes over
+        drives = std::make_unique<testenv::Drives>();
+        drives->write("c/dudaruvar/KovCall.ini", platform::toCp949(settings));
+        auto w = std::make_unique<FrmCall>();
+        EXPECT_TRUE(w->load());
+        w->Timer2->stop();
+        w->Timer6->stop();
+        w->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        return w;
+    }
+    std::unique_ptr<testenv::Drives> drives;
+};
+
+} // namespace
+
+TEST_F(ScreenModeX11, TheServerHoldsTheShapeOfEveryLayoutInBothModes) {
+    struct Case {
+        const char* rooms;
+        int t;
+    } cases[] = {{"1", 1},  {"1", 2},  {"1", 3},   {"12", 1},  {"12", 2},   {"12", 3},  {"12", 4},
+                 {"12", 5}, {"12", 6}, {"123", 1}, {"123", 2}, {"1234", 1}, {"1234", 3}};
+    for (const auto& c : cases) {
+        QString settings = u("[템플릿설정]\r\n템플릿번호=%1\r\n[진료실설정]\r\n").arg(c.t);
+        for (QChar d : QString(c.rooms))
+            settings += u("진료실%1=1\r\n").arg(d);
+        auto w = display(settings);
+        const int n = int(strlen(c.rooms));
+        for (bool channel : {false, true}) {
+            QRegion expected = screen::WindowShape(n, c.t, channel);
+            if (expected.isEmpty())
+                expected = QRegion(0, 0, 1024, 768);
+            ASSERT_TRUE(waitFor([&] { return serverShape(w.get()) == expected; }, 2000))
+                << c.rooms << "/" << c.t << (channel ? " channel" : " bar");
+            w->MenuModeSwitch();
+        }
+    }
+}
+
+TEST_F(ScreenModeX11, TwoF12PressesBringBackTheBarMode) {
+    auto w = display(u("[진료실설정]\r\n진료실1=1\r\n"));
+    auto* button = w->findChild<QPushButton*>("cmdMnuView");
+    EXPECT_EQ(button->text(), u("채널변경")); // the caption names the other mode
+    EXPECT_EQ(button->geometry(), QRect(16, 640, 83, 21));
+    QTest::keyClick(w.get(), Qt::Key_F12);
+    EXPECT_EQ(button->text(), u("멘트보기"));
+    EXPECT_TRUE(
+        waitFor([&] { return serverShape(w.get()) == screen::WindowShape(1, 1, true); }, 2000));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(button->text(), u("채널변경"));
+    EXPECT_TRUE(
+        waitFor([&] { return serverShape(w.get()) == screen::WindowShape(1, 1, false); }, 2000));
+}
+
+TEST_F(ScreenModeX11, EscapeClosesTheWindowTitledAfterTheCommandAndLeavesOthers) {
+    QProcess tv, other;
+    tv.start("xmessage", {"-title", "TVView", "television"});
+    other.start("xmessage", {"-title", "notes", "other program"});
+    ASSERT_TRUE(waitFor([] { return windowTitled("TVView") && windowTitled("notes"); }, 5000));
+
+    // The command names a Windows program that cannot run here; its title still finds the window.
+    auto w = display(u("[실행할프로그램설정]\r\n프로그램=C:\\TV\\tvview.exe\r\n"));
+    w->Timer6->start(0);
+    auto* error = w->findChild<QLabel*>("lblTvError");
+    ASSERT_TRUE(waitFor([&] { return error->isVisible(); }, 2000));
+    EXPECT_TRUE(error->text().contains("C:\\TV\\tvview.exe"));
+    EXPECT_TRUE(w->isVisible()); // the display still shows
+
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    EXPECT_TRUE(tv.waitForFinished(5000));
+    EXPECT_EQ(other.state(), QProcess::Running);
+    other.kill();
+    other.waitForFinished();
+}
+
+TEST_F(ScreenModeX11, EscapeClosesTheProgramTheDisplayStarted) {
+    auto w =
+        display(u("[실행할프로그램설정]\r\n프로그램=mpv --no-config --vo=x11 --ao=null --idle=yes "
+                  "--force-window=yes --title=\"Channel 7 live\"\r\n"));
+    QTest::qWait(100);
+    w->Timer6->start(0);
+    ASSERT_TRUE(waitFor([&] { return windowTitled("Channel 7 live"); }, 10000));
+    qint64 pid = 0;
+    for (const auto& win : platform::topLevelWindows())
+        if (win.title == "Channel 7 live")
+            pid = win.pid;
+    ASSERT_GT(pid, 0);
+    // Its title has nothing to do with the command: the display closes it as the program it
+    // started.
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return !processRunning(pid); }, 5000));
+}
+
+TEST_F(ScreenModeX11, AProgramWithoutWindowsEndsWithSigterm) {
+    auto w = display(u("[실행할프로그램설정]\r\n프로그램=sleep 600\r\n"));
+    w->Timer6->start(0);
+    QTest::qWait(300);
+    QProcess pgrep;
+    pgrep.start("pgrep", {"-x", "-n", "sleep"});
+    pgrep.waitForFinished();
+    const qint64 pid = pgrep.readAllStandardOutput().trimmed().toLongLong();
+    ASSERT_GT(pid, 0);
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return !processRunning(pid); }, 2000));
+}
+
+TEST_F(ScreenModeX11, TheDisplayStaysAboveAProgramMappedAfterIt) {
+    auto w = display(u("[진료실설정]\r\n진료실1=1\r\n"));
+    QProcess later;
+    later.start("xmessage", {"-title", "late window", "-geometry", "400x300+300+200", "x"});
+    ASSERT_TRUE(waitFor([] { return windowTitled("late window"); }, 5000));
+    // The display's window is raised back above it: it comes last among the top-level windows.
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const auto windows = platform::topLevelWindows();
+            return !windows.isEmpty() && windows.last().id == w->winId();
+        },
+        3000));
+    later.kill();
+    later.waitForFinished();
+}
