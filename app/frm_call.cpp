@@ -6,6 +6,7 @@
 #include "platform/window_layer.h"
 #include "platform/winpath.h"
 #include "platform/x11_windows.h"
+#include "screen/call_popup.h"
 #include "screen/menu_button.h"
 #include "screen/room_panels.h"
 #include "screen/ticker.h"
@@ -105,18 +106,7 @@ void FrmCall::createElements() {
     cmdMnuView = new screen::MenuButton(pnlBack);
     connect(cmdMnuView, &QPushButton::clicked, this, &FrmCall::MenuModeSwitch);
 
-    pnlCall = new QWidget(pnlBack);
-    pnlCall->setObjectName("pnlCall");
-    pnlCall->hide();
-    picCall = new QLabel(pnlCall);
-    picCall->setObjectName("picCall");
-    picCall->resize(px(6945), px(645));
-    lblCallNm = new QLabel(picCall);
-    lblCallNm->setObjectName("lblCallNm");
-    lblCallJin = new QLabel(picCall);
-    lblCallJin->setObjectName("lblCallJin");
-    lblCallSil = new QLabel(picCall);
-    lblCallSil->setObjectName("lblCallSil");
+    callPopup_ = new screen::CallPopup(pnlBack, pnlHosInfo);
 }
 
 void FrmCall::createTimers() {
@@ -189,10 +179,6 @@ bool FrmCall::load() {
     ImgImage->show();
 
     FrmInitialize_->setProgress("color applying..");
-    QPalette callPal = lblCallNm->palette();
-    callPal.setColor(QPalette::WindowText, QColor(0, 43, 254));
-    lblCallNm->setPalette(callPal);
-    lblCallJin->setPalette(callPal);
 
     const RoomCaptions captions = RoomCaptionLoad();
     for (const RoomCaption& c : captions.captions)
@@ -212,6 +198,8 @@ bool FrmCall::load() {
 
     modeFlag = false;
     MenuModeSwitch();
+
+    callPopup_->setUpPictures(SetupValue[8]);
     return true;
 }
 
@@ -224,7 +212,17 @@ void FrmCall::RoomListDraw(int table, int panel, const QString& mode) {
         CallPopupShow();
 }
 
-void FrmCall::CallPopupShow() {}
+void FrmCall::CallPopupShow() {
+    Timer8->stop();
+    if (callPopup_->show(CallName, CallRoom, RoomNo[0]))
+        Timer4->start();
+    // The call must be on screen before it is heard. Pending events run once here; the pump
+    // must not hand over the next message in the middle of this one.
+    showingCall_ = true;
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    showingCall_ = false;
+    Timer8->start();
+}
 
 void FrmCall::MenuModeSwitch() {
     cmdMnuView->setText(QString::fromUtf8(modeFlag ? "멘트보기" : "채널변경"));
@@ -280,13 +278,16 @@ void FrmCall::Timer2_Timer() {
 
 void FrmCall::Timer3_Timer() {
     Timer3->stop();
+    if (showingCall_) {
+        Timer3->start();
+        return;
+    }
     Timer3->start();
 }
 
 void FrmCall::Timer4_Timer() {
     Timer4->stop();
-    pnlCall->hide();
-    pnlHosInfo->show();
+    callPopup_->hide();
     if (!Timer3->isActive())
         Timer3->start();
 }

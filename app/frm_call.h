@@ -19,6 +19,7 @@ namespace screen {
 class RoomPanels;
 class Ticker;
 class TvProgram;
+class CallPopup;
 } // namespace screen
 
 // The main window: it covers the television screen, owns the run and everything that lives as
@@ -43,10 +44,13 @@ public:
     void CallPopupShow();
 
     FrmInitialize* initializeWindow() const { return FrmInitialize_; }
+    screen::CallPopup* callPopup() const { return callPopup_; }
     screen::RoomPanels* roomPanels() const { return panels_; }
 
     // The waiting tables SpData(0..7).
     waiting::SpData SpData;
+    // The last called patient.
+    QString CallCode, CallName, CallCategory, CallFromRoom, CallRoom, CallTime, CallState;
     // True while the settings dialog is open; the main window then ignores keys.
     bool CallSetShow = false;
     // False: the next MenuModeSwitch sets "bar"; true: "channel".
@@ -104,11 +108,8 @@ private:
     QLabel* pnlLogo = nullptr;
     screen::Ticker* pnlHosInfo = nullptr;
     QPushButton* cmdMnuView = nullptr;
-    QWidget* pnlCall = nullptr;
-    QLabel* picCall = nullptr;
-    QLabel* lblCallNm = nullptr;
-    QLabel* lblCallJin = nullptr;
-    QLabel* lblCallSil = nullptr;
+    screen::CallPopup* callPopup_ = nullptr;
+    bool showingCall_ = false;
     QWidget* pnlImgBack = nullptr;
     QLabel* ImgImage = nullptr;
     screen::RoomPanels* panels_ = nullptr;

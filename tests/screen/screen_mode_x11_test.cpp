@@ -2,6 +2,7 @@
 #include "app/frm_call.h"
 #include "platform/codepage.h"
 #include "platform/x11_windows.h"
+#include "screen/call_popup.h"
 #include "screen/tv_program.h"
 #include "screen/window_shapes.h"
 #include "tests/support/test_env.h"
@@ -182,4 +183,22 @@ TEST_F(ScreenModeX11, TheDisplayStaysAboveAProgramMappedAfterIt) {
         3000));
     later.kill();
     later.waitForFinished();
+}
+
+TEST_F(ScreenModeX11, PopupPlacementOnTheScreen) {
+    struct Case {
+        const char* onlyCalls;
+        QPoint corner;
+    } cases[] = {{"0", QPoint(262, 164)}, {"1", QPoint(262, 184)}};
+    for (const auto& c : cases) {
+        auto w = display(u("[호출패널만보일설정]\r\n사용여부=%1\r\n").arg(c.onlyCalls));
+        w->move(0, 0);
+        w->CallName = u("홍길동");
+        w->CallRoom = "1";
+        w->CallPopupShow();
+        QWidget* popup = w->callPopup()->popup();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+        EXPECT_EQ(popup->frameGeometry().topLeft(), c.corner) << c.onlyCalls;
+        w->Timer4->stop();
+    }
 }

@@ -1,0 +1,180 @@
+#include "call_popup.h"
+
+#include "config/kovcall.h"
+#include "platform/window_layer.h"
+#include "platform/winpath.h"
+#include "screen/ticker.h"
+#include "screen/units.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+using namespace KovCall;
+
+namespace screen {
+
+namespace {
+
+const char* const PictureFolder = "C:\\DudAruvAR\\background\\";
+
+QLabel* label(QWidget* parent, const char* name, QRect designed, const char* family, double points,
+              QColor colour, Qt::Alignment align) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setGeometry(designed);
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    l->setAlignment(align | Qt::AlignVCenter);
+    QFont f(QString::fromUtf8(family));
+    f.setPointSizeF(points);
+    f.setBold(true);
+    l->setFont(f);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    l->setPalette(pal);
+    l->setProperty("designedRight", designed.right());
+    return l;
+}
+
+// A label that sizes itself to its text keeps its right edge where it was designed, so a
+// right-aligned name grows to the left.
+void setAutoSized(QLabel* l, const QString& text) {
+    l->setText(text);
+    l->adjustSize();
+    const int right = l->property("designedRight").toInt();
+    l->move(right - l->width() + 1, l->y());
+}
+
+void loadPicture(QLabel* target, const char* file) {
+    // A missing picture shows nothing.
+    target->setPixmap(QPixmap(platform::localPath(QString(PictureFolder) + file)));
+}
+
+bool roomNameMode() {
+    return NumberValue(IniRead("진료실설정", "진료실명칭변경", "0")) == 1 &&
+           IniRead("진료실설정", "진료실명칭설정1", "False") == "True";
+}
+
+} // namespace
+
+FrmCallPnl::FrmCallPnl(QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint) {
+    setObjectName("FrmCallPnl");
+    setFixedSize(500, 400);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
+    auto* panel = new QWidget(this);
+    panel->setObjectName("pnlCall");
+    panel->setGeometry(rect());
+    ImgCallBg = new QLabel(panel);
+    ImgCallBg->setObjectName("ImgCallBg");
+    ImgCallBg->setGeometry(0, 0, 500, 400);
+    ImgCallBg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblCallNm = label(panel, "lblCallNm", QRect(185, 94, 151, 62), "굴림", 39.75,
+                      QColor(255, 255, 0), Qt::AlignRight);
+    lblCallJin = label(panel, "lblCallJin", QRect(115, 164, 28, 74), "굴림", 48,
+                       QColor(255, 255, 0), Qt::AlignRight);
+    lblCallSil = label(panel, "lblCallSil", QRect(162, 174, 179, 57), "돋움체", 42.75,
+                       QColor(223, 255, 0), Qt::AlignHCenter);
+}
+
+bool FrmCallPnl::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)
+        platform::TopMostSet(this, "top");
+    return QWidget::event(event);
+}
+
+CallPopup::CallPopup(QWidget* parent, Ticker* ticker)
+    : QObject(parent), mainWindow_(parent->window()), ticker_(ticker) {
+    pnlCall_ = new QWidget(parent);
+    pnlCall_->setObjectName("pnlCall");
+    pnlCall_->resize(pnlCall_->width(), px(675));
+    pnlCall_->hide();
+    picCall_ = new QLabel(pnlCall_);
+    picCall_->setObjectName("picCall");
+    picCall_->resize(px(6945), px(645));
+    picCall_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblCallNm_ = label(picCall_, "lblCallNm", pxRect(30, 120, 1635, 525), "굴림", 26.25,
+                       QColor(0, 43, 254), Qt::AlignRight);
+    lblCallJin_ = label(picCall_, "lblCallJin", pxRect(2400, 90, 330, 525), "굴림", 26.25,
+                        QColor(0, 43, 254), Qt::AlignRight);
+    lblCallSil_ = label(picCall_, "lblCallSil", pxRect(2760, 150, 1455, 435), "돋움체", 21.75,
+                        QColor(0, 71, 168), Qt::AlignHCenter);
+    popup_ = new FrmCallPnl();
+}
+
+CallPopup::~CallPopup() {
+    delete popup_;
+}
+
+void CallPopup::setUpPictures(const QString& callRoomName) {
+    if (callRoomName.left(3) == QString::fromUtf8("진료실")) {
+        loadPicture(picCall_, "CallBg.gif");
+        lblCallSil_->hide();
+        loadPicture(popup_->ImgCallBg, "Call_b.gif");
+        popup_->lblCallSil->hide();
+    } else {
+        loadPicture(picCall_, "CallBg0.gif");
+        loadPicture(popup_->ImgCallBg, "Call_b0.gif");
+        for (QLabel* l : {lblCallSil_, popup_->lblCallSil}) {
+            l->setText(callRoomName);
+            l->show();
+        }
+    }
+}
+
+bool CallPopup::show(const QString& callName, const QString& callRoom, int roomCount) {
+    const QString where = SetupValue[10];
+    const QString name = callName.left(4);
+    const QString number = roomCount > 0 ? callRoom : QString();
+    if (where == "1") {
+        ticker_->hide();
+        setAutoSized(lblCallNm_, name);
+        setAutoSized(lblCallJin_, number);
+        pnlCall_->setGeometry(ticker_->x(), ticker_->y(), ticker_->width(), pnlCall_->height());
+        picCall_->move((pnlCall_->width() - picCall_->width()) / 2,
+                       (pnlCall_->height() - picCall_->height()) / 2);
+        pnlCall_->show();
+        pnlCall_->raise();
+        return true;
+    }
+    if (where != "0")
+        return false; // "2", or no option chosen: the call is only heard
+    setAutoSized(popup_->lblCallNm, name);
+    if (!roomNameMode()) {
+        setAutoSized(popup_->lblCallJin, number);
+    } else {
+        setAutoSized(popup_->lblCallJin, QString());
+        const QString roomName = CallRoomName(
+            int(WholeNumber(IniRead("진료실설정", "진료실명칭호출실" + callRoom, "5"))));
+        loadPicture(picCall_, "CallBg0.gif");
+        loadPicture(popup_->ImgCallBg, "Call_b0.gif");
+        for (QLabel* l : {lblCallSil_, popup_->lblCallSil}) {
+            l->setText(roomName);
+            l->show();
+        }
+    }
+    if (NumberValue(SetupValue[13]) != 1) {
+        const QRect m = mainWindow_->frameGeometry();
+        popup_->move(m.left() + (m.width() - popup_->width()) / 2,
+                     m.top() + (m.height() - popup_->height()) / 2 - px(300));
+    } else {
+        const QRect s = QGuiApplication::primaryScreen()->geometry();
+        popup_->move((s.width() - popup_->width()) / 2, (s.height() - popup_->height()) / 2);
+    }
+    popup_->show();
+    popup_->raise();
+    return true;
+}
+
+void CallPopup::hide() {
+    pnlCall_->hide();
+    ticker_->show();
+    popup_->hide();
+}
+
+void CallPopup::hidePanel() {
+    pnlCall_->hide();
+}
+
+} // namespace screen
