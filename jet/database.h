@@ -18,6 +18,7 @@ struct Column {
     QString name;
     ColumnType type = ColumnType::Text;
     int size = 0; // bytes; text columns count bytes as the file stores them
+    bool operator==(const Column&) const = default;
 };
 
 struct Index {
