@@ -1,8 +1,10 @@
-// kovcall-query FILE.mdb 'SQL' — shows what the display sees in a clinic database.
+// kovcall-query FILE.mdb 'SQL' ['SQL'…] — shows what the display sees in a clinic database.
 //
-// Prints the result as tab-separated lines, the column names first; dates as
+// Prints each result as tab-separated lines, the column names first; dates as
 // YYYY-MM-DD HH:MM:SS, null as an empty field; a tab, line break or backslash inside a text is
-// written \t, \n, \r, \\. On an error: the error number and text on stderr, exit status 1.
+// written \t, \n, \r, \\. Several statements are answered in one pass over each table, their
+// results separated by an empty line. On an error: the error number and text on stderr, exit
+// status 1.
 //
 // kovcall-query --tables FILE.mdb   lists the tables with their columns and indexes.
 // kovcall-query --batch             the display's reading helper: framed requests on stdin.
@@ -34,7 +36,7 @@ int fail(const jet::Error& e) {
 
 int usage() {
     QTextStream err(stderr);
-    err << "usage: kovcall-query FILE.mdb 'select … from … [where …] [order by …]'\n"
+    err << "usage: kovcall-query FILE.mdb 'select … from … [where …] [order by …]' ['select …'…]\n"
            "       kovcall-query FILE.mdb 'seek TABLE index INDEX = VALUE'\n"
            "       kovcall-query --tables FILE.mdb\n"
            "       kovcall-query --batch\n";
@@ -70,11 +72,20 @@ int main(int argc, char** argv) {
         return jet::serveBatch(0, 1);
     if (args.size() == 2 && args[0] == "--tables")
         return printTables(args[1]);
-    if (args.size() != 2 || args[0].startsWith("--"))
+    if (args.size() < 2 || args[0].startsWith("--"))
         return usage();
-    try {
-        const jet::Result r = jet::runQuery(args[0], args[1]);
-        QTextStream out(stdout);
+    const std::vector<jet::Outcome> outcomes = jet::runQueries(args[0], args.mid(1));
+    QTextStream out(stdout);
+    int status = 0;
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+        if (i > 0)
+            out << '\n';
+        if (!outcomes[i].ok()) {
+            out.flush();
+            status = fail(outcomes[i].error());
+            continue;
+        }
+        const jet::Result& r = outcomes[i].result();
         QStringList line;
         for (const jet::Column& c : r.columns)
             line << escaped(c.name);
@@ -85,8 +96,6 @@ int main(int argc, char** argv) {
                 line << escaped(v.toText());
             out << line.join('\t') << '\n';
         }
-        return 0;
-    } catch (const jet::Error& e) {
-        return fail(e);
     }
+    return status;
 }
