@@ -2,6 +2,7 @@
 
 #include "app/frm_initialize.h"
 #include "config/kovcall.h"
+#include "jet/reader.h"
 #include "platform/single_instance.h"
 #include "platform/window_layer.h"
 #include "platform/winpath.h"
@@ -20,6 +21,7 @@
 #include <QDialogButtonBox>
 #include <QHostAddress>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QNetworkInterface>
 #include <QVBoxLayout>
 
@@ -63,6 +65,8 @@ FrmCall::FrmCall(QWidget* parent)
 }
 
 FrmCall::~FrmCall() {
+    if (readThread_.joinable())
+        readThread_.join();
     if (FrmInitialize_)
         delete FrmInitialize_;
 }
@@ -203,7 +207,49 @@ bool FrmCall::load() {
     return true;
 }
 
-void FrmCall::rereadWaitingLists() {}
+void FrmCall::rereadWaitingLists() {
+    if (reading_) {
+        rereadPending_ = true;
+        return;
+    }
+    reading_ = true;
+    if (readThread_.joinable())
+        readThread_.join();
+    const bool apart = KovCall::NumberValue(KovCall::SetupValue[12]) == 1;
+    const waiting::ReadSettings settings = waiting::ReadSettings::fromLoaded();
+    const waiting::SpData tables = SpData;
+    const QDateTime now = QDateTime::currentDateTime();
+    readThread_ = std::thread([this, apart, settings, tables, now] {
+        // Each read has its own helper process; libmdb never runs inside the display.
+        jet::HelperReader reader;
+        const waiting::ListReadResult r =
+            apart ? waiting::CallListReserveRead(tables, settings, now, reader)
+                  : waiting::CallListRead(tables, settings, now, reader);
+        QMetaObject::invokeMethod(
+            this, [this, r] { applyListRead(r); }, Qt::QueuedConnection);
+    });
+}
+
+void FrmCall::applyListRead(const waiting::ListReadResult& r) {
+    SpData = r.tables;
+    for (const waiting::DrawCall& d : r.draws)
+        RoomListDraw(d.table, d.panel, d.mode);
+    if (r.clearEmptyCurrentBoxes && panels_) {
+        for (int p = 1; p <= 4; ++p) {
+            QLabel* first = panels_->lblNm(p * 100 + 1);
+            QLabel* box = panels_->pnlNm(p);
+            if (first && box && first->text().isEmpty())
+                box->setText(QString());
+        }
+    }
+    reading_ = false;
+    if (r.errorMessage)
+        QMessageBox::critical(this, QApplication::applicationName(), *r.errorMessage);
+    if (rereadPending_) {
+        rereadPending_ = false;
+        rereadWaitingLists();
+    }
+}
 
 void FrmCall::RoomListDraw(int table, int panel, const QString& mode) {
     Q_UNUSED(table);
@@ -277,6 +323,9 @@ void FrmCall::Timer2_Timer() {
 }
 
 void FrmCall::Timer3_Timer() {
+    // Messages wait while a read runs, so the next one handled sees the read's tables.
+    if (reading_)
+        return;
     Timer3->stop();
     if (showingCall_) {
         Timer3->start();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "waiting/call_list_reader.h"
 #include "waiting/wait_table.h"
 
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <thread>
 
 #include "app/frm_initialize.h"
 
@@ -33,8 +35,11 @@ public:
     // The load step. False when another display already runs: the program ends at once.
     bool load();
 
-    // Re-reads the waiting lists with the reader the settings choose.
+    // Re-reads the waiting lists with the reader the settings choose. The read runs off this
+    // thread; its tables, redraws and message are applied here in one step. A request while a
+    // read runs starts one more read after it.
     void rereadWaitingLists();
+    bool readingWaitingLists() const { return reading_; }
     // The menu button's action: switches between the "bar" and the "channel" screen modes.
     void MenuModeSwitch();
     // Draws waiting table SpData(table) into room panel `panel`; mode "Call" marks the drawing
@@ -98,6 +103,11 @@ private:
     void ImgBack_MouseMove(QMouseEvent* e);
     void ImgBack_DblClick();
 
+    void applyListRead(const waiting::ListReadResult& r);
+
+    bool reading_ = false;
+    bool rereadPending_ = false;
+    std::thread readThread_;
     bool start_sw = false;
     bool ending_ = false;
     std::unique_ptr<platform::SingleInstance> instance_;

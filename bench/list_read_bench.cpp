@@ -1,0 +1,121 @@
+// A full CallListRead of four rooms with reservations over a 100,000-row day list, against one
+// mdb-export of the same table, in the same run; and a read whose list database is missing
+// (5001 failed opens).
+
+#include "config/kovcall.h"
+#include "jet/reader.h"
+#include "jet/writer.h"
+#include "waiting/call_list_reader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QTemporaryDir* drives;
+
+void makeClinic() {
+    drives = new QTemporaryDir;
+    qputenv("KOVCALL_DRIVES", QFile::encodeName(drives->path()));
+    const QString kov = drives->path() + "/c/Kov";
+    QDir().mkpath(kov);
+    using jet::ColumnType;
+    using jet::Value;
+    jet::MdbWriter setup;
+    setup.createTable("setup", {{"code", ColumnType::Integer, 0}, {"nm", ColumnType::Text, 100}});
+    setup.createIndex("setup", {"code", {"code"}, true});
+    for (auto [c, v] : std::vector<std::pair<int, const char*>>{
+             {27, "C:\\Kov\\Reserve"}, {28, "C:\\Kov\\List"}, {100, "YES"}, {325, "NO"}})
+        setup.insert("setup", {Value::fromInteger(c), Value::fromText(v)});
+    setup.save(kov + "/Setup.mdb");
+    jet::MdbWriter list;
+    list.createTable("list", {{"ymd", ColumnType::Text, 8},
+                              {"code", ColumnType::Text, 10},
+                              {"nm", ColumnType::Text, 20},
+                              {"gb1", ColumnType::Text, 10},
+                              {"gb2", ColumnType::Text, 10},
+                              {"gb3", ColumnType::Text, 10},
+                              {"gb4", ColumnType::Text, 10},
+                              {"gb5", ColumnType::Byte, 0},
+                              {"tme", ColumnType::DateTime, 0},
+                              {"sw1", ColumnType::Byte, 0}});
+    const QDate first(2024, 1, 1);
+    for (int i = 0; i < 100000; ++i)
+        list.insert("list",
+                    {Value::fromText(first.addDays(i * 365 / 100000).toString("yyyyMMdd")),
+                     Value::fromText(QString::number(100000 + i)),
+                     Value::fromText(QString::fromUtf8("김민준")), Value::fromText("0"),
+                     Value::fromText("1"), Value::null(), Value::fromText(QString::number(i % 2)),
+                     Value::fromInteger(1 + i % 4), Value::fromDate(0.35 + (i % 300) / 1000.0),
+                     Value::fromInteger(1 + (i % 5 == 0))});
+    list.save(kov + "/List2024.mdb");
+    jet::MdbWriter reserve;
+    reserve.createTable("reserve", {{"ymd", ColumnType::Text, 8},
+                                    {"tn1", ColumnType::Byte, 0},
+                                    {"tme", ColumnType::DateTime, 0},
+                                    {"gb1", ColumnType::Text, 10},
+                                    {"gb2", ColumnType::Byte, 0},
+                                    {"code", ColumnType::Text, 10},
+                                    {"nm", ColumnType::Text, 20}});
+    for (int i = 0; i < 40; ++i)
+        reserve.insert("reserve",
+                       {Value::fromText("20240315"), Value::fromInteger(1),
+                        Value::fromDate(0.4 + i / 100.0), Value::fromText("1"),
+                        Value::fromInteger(1 + i % 4), Value::fromText("R"), Value::fromText("x")});
+    reserve.save(kov + "/Reserve.mdb");
+}
+
+waiting::ReadSettings fourRooms() {
+    waiting::ReadSettings s;
+    s.roomDigits = "1234";
+    s.currentBoxMode = "0";
+    s.heldListed = "1";
+    s.roomNo[0] = 3;
+    return s;
+}
+
+void BM_MdbExportList(benchmark::State& state) {
+    for (auto _ : state) {
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start("mdb-export", {drives->path() + "/c/Kov/List2024.mdb", "list"});
+        p.waitForFinished(-1);
+    }
+}
+BENCHMARK(BM_MdbExportList)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+
+void BM_CallListReadFourRooms(benchmark::State& state) {
+    const QDateTime now(QDate(2024, 3, 15), QTime(10, 0));
+    for (auto _ : state) {
+        jet::HelperReader reader; // a read starts its own helper, as the display's do
+        const auto r = waiting::CallListRead({}, fourRooms(), now, reader);
+        if (r.errorMessage || r.tables[0].count() == 0)
+            state.SkipWithError("the read failed");
+    }
+}
+BENCHMARK(BM_CallListReadFourRooms)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+
+void BM_CallListReadListMissing(benchmark::State& state) {
+    const QDateTime now(QDate(2031, 3, 15), QTime(10, 0)); // no List2031.mdb
+    for (auto _ : state) {
+        jet::HelperReader reader;
+        const auto r = waiting::CallListRead({}, fourRooms(), now, reader);
+        if (!r.errorMessage)
+            state.SkipWithError("the read should have failed");
+    }
+}
+BENCHMARK(BM_CallListReadListMissing)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    makeClinic();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    delete drives;
+    return 0;
+}

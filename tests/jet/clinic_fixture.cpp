@@ -1,0 +1,44 @@
+#include "clinic_fixture.h"
+
+namespace testclinic {
+
+using jet::ColumnType;
+using jet::Value;
+
+namespace {
+Value text(const char* s) {
+    return s ? Value::fromText(QString::fromUtf8(s)) : Value::null();
+}
+} // namespace
+
+void addListTable(jet::MdbWriter& w, const std::vector<ListRow>& rows) {
+    w.createTable("list", {{"ymd", ColumnType::Text, 8},
+                           {"code", ColumnType::Text, 10},
+                           {"nm", ColumnType::Text, 20},
+                           {"gb1", ColumnType::Text, 10},
+                           {"gb2", ColumnType::Text, 10},
+                           {"gb3", ColumnType::Text, 10},
+                           {"gb4", ColumnType::Text, 10},
+                           {"gb5", ColumnType::Byte, 0},
+                           {"tme", ColumnType::DateTime, 0},
+                           {"sw1", ColumnType::Byte, 0}});
+    for (const ListRow& r : rows)
+        w.insert("list",
+                 {text(r.ymd), text(r.code), text(r.nm), text("1"), text(r.gb2), text("3"),
+                  text(r.gb4), Value::fromInteger(r.gb5), text(r.tme), Value::fromInteger(r.sw1)});
+}
+
+void addReserveTable(jet::MdbWriter& w, const std::vector<ReserveRow>& rows) {
+    w.createTable("reserve", {{"ymd", ColumnType::Text, 8},
+                              {"tn1", ColumnType::Byte, 0},
+                              {"tme", ColumnType::DateTime, 0},
+                              {"gb1", ColumnType::Text, 10},
+                              {"gb2", ColumnType::Byte, 0},
+                              {"code", ColumnType::Text, 10},
+                              {"nm", ColumnType::Text, 20}});
+    for (const ReserveRow& r : rows)
+        w.insert("reserve", {text(r.ymd), Value::fromInteger(r.tn1), text(r.tme), text(r.gb1),
+                             Value::fromInteger(r.gb2), text(r.code), text(r.nm)});
+}
+
+} // namespace testclinic

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "jet/writer.h"
+
+#include <QString>
+
+// Small clinic databases for the tests: the day list and the reservations, written with the
+// project's own writer.
+namespace testclinic {
+
+struct ListRow {
+    const char* ymd;
+    const char* code;
+    const char* nm;
+    const char* gb2;
+    const char* gb4;
+    int gb5;
+    const char* tme;
+    int sw1;
+};
+
+struct ReserveRow {
+    const char* ymd;
+    int tn1;
+    const char* tme;
+    const char* gb1;
+    int gb2;
+    const char* code;
+    const char* nm;
+};
+
+void addListTable(jet::MdbWriter& w, const std::vector<ListRow>& rows);
+void addReserveTable(jet::MdbWriter& w, const std::vector<ReserveRow>& rows);
+
+} // namespace testclinic

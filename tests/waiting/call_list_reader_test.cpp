@@ -1,0 +1,232 @@
+#include "jet/reader.h"
+#include "jet/writer.h"
+#include "tests/support/test_env.h"
+#include "waiting/call_list_reader.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace waiting;
+using jet::ColumnType;
+using jet::Value;
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+const QDateTime kNow(QDate(2024, 3, 15), QTime(9, 0, 0));
+
+struct L {
+    const char* code;
+    int room;
+    const char* gb4;
+    const char* tme;
+    int sw1;
+    const char* ymd = "20240315";
+};
+struct R {
+    const char* code;
+    int room;
+    const char* tme;
+    int tn1 = 1;
+};
+
+class Reader : public ::testing::Test {
+protected:
+    void setup(std::vector<std::pair<int, const char*>> codes) {
+        jet::MdbWriter w;
+        w.createTable("setup", {{"code", ColumnType::Integer, 0}, {"nm", ColumnType::Text, 100}});
+        w.createIndex("setup", {"code", {"code"}, true});
+        for (const auto& [c, v] : codes)
+            w.insert("setup", {Value::fromInteger(c), Value::fromText(u(v))});
+        QDir().mkpath(drives.path("c/Kov"));
+        w.save(drives.path("c/Kov/Setup.mdb"));
+    }
+    void list(const std::vector<L>& rows) {
+        jet::MdbWriter w;
+        w.createTable("list", {{"ymd", ColumnType::Text, 8},
+                               {"code", ColumnType::Text, 10},
+                               {"nm", ColumnType::Text, 20},
+                               {"gb1", ColumnType::Text, 10},
+                               {"gb2", ColumnType::Text, 10},
+                               {"gb3", ColumnType::Text, 10},
+                               {"gb4", ColumnType::Text, 10},
+                               {"gb5", ColumnType::Byte, 0},
+                               {"tme", ColumnType::DateTime, 0},
+                               {"sw1", ColumnType::Byte, 0}});
+        for (const L& r : rows)
+            w.insert("list", {Value::fromText(r.ymd), Value::fromText(r.code),
+                              Value::fromText(u(" 환자 ") + r.code), Value::fromText("g1"),
+                              Value::fromText(" cat "), Value::null(), Value::fromText(r.gb4),
+                              Value::fromInteger(r.room), Value::fromText(r.tme),
+                              Value::fromInteger(r.sw1)});
+        w.save(drives.path("c/Kov/List2024.mdb"));
+    }
+    void reserve(const std::vector<R>& rows, bool withRoomColumn = true) {
+        jet::MdbWriter w;
+        std::vector<jet::ColumnDef> cols = {
+            {"ymd", ColumnType::Text, 8},     {"tn1", ColumnType::Byte, 0},
+            {"tme", ColumnType::DateTime, 0}, {"gb1", ColumnType::Text, 10},
+            {"code", ColumnType::Text, 10},   {"nm", ColumnType::Text, 20}};
+        if (withRoomColumn)
+            cols.push_back({"gb2", ColumnType::Byte, 0});
+        w.createTable("reserve", cols);
+        for (const R& r : rows) {
+            std::vector<Value> v = {Value::fromText("20240315"), Value::fromInteger(r.tn1),
+                                    Value::fromText(r.tme),      Value::fromText("rc"),
+                                    Value::fromText(r.code),     Value::fromText(u("예약"))};
+            if (withRoomColumn)
+                v.push_back(Value::fromInteger(r.room));
+            w.insert("reserve", v);
+        }
+        w.save(drives.path("c/Kov/Reserve.mdb"));
+    }
+    ReadSettings rooms(const char* digits, const char* held = "0") {
+        ReadSettings s;
+        s.roomDigits = digits;
+        s.heldListed = held;
+        s.currentBoxMode = "0";
+        s.roomNo[0] = int(QString(digits).size()) - 1;
+        return s;
+    }
+    static QStringList column(const WaitTable& t, int c) {
+        QStringList out;
+        for (int r = 1; r <= t.count(); ++r)
+            out << t.cell(r, c);
+        return out;
+    }
+    testenv::Drives drives;
+    jet::LocalReader local;
+};
+
+} // namespace
+
+TEST(Queries, TextsAreBuiltExactly) {
+    EXPECT_EQ(
+        ListQuery(QDate(2024, 3, 15), false, '2', "NO"),
+        "select code, nm, gb1, gb2, gb3, gb4, gb5, tme, sw1 from list  where ymd = '20240315' "
+        "and sw1 = 1 and gb5 = 2 order by gb4 desc,tme asc");
+    EXPECT_EQ(
+        ListQuery(QDate(2024, 3, 15), true, '0', "YES"),
+        "select code, nm, gb1, gb2, gb3, gb4, gb5, tme, sw1 from list  where ymd = '20240315' "
+        "and (sw1 = 1 or sw1=2) order by tme asc");
+    EXPECT_EQ(ReserveQuery(QDate(2024, 3, 15), QTime(10, 30), " YES1 ", '2'),
+              "select * from reserve where ymd = '20240315' and tn1 = 1  and tme <= '10:30:00' and "
+              "gb2 = 2 order by tme asc");
+    EXPECT_EQ(ReserveQuery(QDate(2024, 3, 15), QTime(10, 30), "YES!", '0'),
+              "select * from reserve where ymd = '20240315' and tn1 = 1  order by tme asc");
+}
+
+TEST_F(Reader, OrdinaryModeMergesReservationsInTimeOrder) {
+    setup({{28, "C:\\Kov\\List"}, {27, "C:\\Kov\\Reserve"}, {100, "YES"}, {325, "NO"}});
+    list({{"A1", 2, "1", "09:10:00", 1},
+          {"A2", 2, "2", "08:50:00", 1},
+          {"A3", 4, "1", "08:00:00", 1},
+          {"A4", 2, "1", "08:40:00", 2},
+          {"A5", 2, "1", "08:45:00", 1, "20240314"}});
+    reserve({{"R1", 2, "08:55:00"}, {"R2", 4, "10:00:00"}, {"R3", 4, "07:00:00", 0}});
+    const ListReadResult r = CallListRead({}, rooms("24"), kNow, local);
+    ASSERT_FALSE(r.errorMessage) << r.errorMessage->toStdString();
+    EXPECT_EQ(column(r.tables[0], Code), QStringList({"A2", "R1", "A1"}));
+    EXPECT_EQ(column(r.tables[0], State), QStringList({"1", "8", "1"}));
+    EXPECT_EQ(column(r.tables[0], Time), QStringList({"085000", "085500", "091000"}));
+    EXPECT_EQ(r.tables[0].cell(1, Name), u("환자 A2"));
+    EXPECT_EQ(r.tables[0].cell(1, Category), "cat");
+    EXPECT_EQ(r.tables[0].cell(1, Room), "2");
+    EXPECT_EQ(r.tables[0].cell(2, Category), "rc");
+    EXPECT_EQ(column(r.tables[1], Code), QStringList({"A3", "R2"}));
+    EXPECT_EQ(r.draws, (std::vector<DrawCall>{{0, 2, "Ins1"}, {1, 4, "Ins1"}}));
+    EXPECT_TRUE(r.clearEmptyCurrentBoxes);
+    EXPECT_EQ(r.failedSteps, 0);
+}
+
+TEST_F(Reader, AllRoomsHeldPatientsAndOnlyFourRooms) {
+    setup({{28, "C:\\Kov\\List"}, {27, "C:\\Kov\\Reserve"}, {100, "NO"}, {325, "YES"}});
+    list({{"A1", 2, "1", "09:10:00", 1},
+          {"A2", 3, "2", "08:50:00", 2},
+          {"A3", 1, "1", "08:00:00", 3}});
+    reserve({{"R1", 2, "08:55:00"}});
+    ListReadResult r = CallListRead({}, rooms("0", "1"), kNow, local);
+    EXPECT_EQ(column(r.tables[0], Code), QStringList({"A2", "A1"}));
+    EXPECT_EQ(r.draws, (std::vector<DrawCall>{{0, 1, "Ins1"}}));
+    r = CallListRead({}, rooms("12345"), kNow, local);
+    EXPECT_EQ(r.draws.size(), 4u);
+}
+
+TEST_F(Reader, SeparateModeKeepsQueryOrderAndReadsDueReservationsApart) {
+    setup({{28, "C:\\Kov\\List"}, {27, "C:\\Kov\\Reserve"}, {100, " YES1 "}, {325, "yes"}});
+    list({{"A1", 1, "1", "08:10:00", 1},
+          {"A2", 1, "2", "08:50:00", 1},
+          {"A3", 3, "1", "08:00:00", 1}});
+    reserve({{"R1", 1, "09:00:00"},
+             {"R2", 1, "09:00:01"},
+             {"R3", 1, "08:00:00"},
+             {"R4", 3, "08:30:00"}});
+    const ListReadResult r = CallListReserveRead({}, rooms("13"), kNow, local);
+    ASSERT_FALSE(r.errorMessage);
+    EXPECT_EQ(column(r.tables[0], Code),
+              QStringList({"A2", "A1"})); // gb4 descending: "yes" is not "YES"
+    EXPECT_EQ(column(r.tables[4], Code), QStringList({"R3", "R1"}));
+    EXPECT_EQ(column(r.tables[5], Code), QStringList({"R4"}));
+    EXPECT_EQ(r.draws, (std::vector<DrawCall>{
+                           {0, 1, "Ins1"}, {4, 5, "Ins1"}, {1, 3, "Ins1"}, {5, 7, "Ins1"}}));
+    EXPECT_FALSE(r.clearEmptyCurrentBoxes);
+}
+
+TEST_F(Reader, FailuresAreRetriedThenReportedAndKeepTheRightTables) {
+    SpData old;
+    for (int k = 0; k < 8; ++k)
+        old[size_t(k)].writeRow(1, Patient{"old", QString::number(k), "", "", "080000", "1"});
+
+    // No list database for this year: the tables stay as they were.
+    setup({{28, "C:\\Kov\\List"}, {27, "C:\\Kov\\Reserve"}, {100, "YES"}, {325, "NO"}});
+    reserve({{"R1", 2, "08:55:00"}});
+    jet::HelperReader helper;
+    ListReadResult r = CallListRead(old, rooms("12"), kNow, helper);
+    ASSERT_TRUE(r.errorMessage);
+    EXPECT_TRUE(r.errorMessage->startsWith(u("오류번호 : 3024\r\n오류내용 : ")));
+    EXPECT_TRUE(r.errorMessage->endsWith("\r\n(C:\\Kov\\List2024.mdb)"));
+    EXPECT_EQ(r.failedSteps, MaxRetries + 1);
+    EXPECT_TRUE(r.tables == old);
+    EXPECT_TRUE(r.draws.empty());
+
+    // A query error in the second room: the first room is new, the second empty, the third old.
+    list({{"A1", 1, "1", "08:10:00", 1}});
+    reserve({{"R1", 2, "08:55:00"}}, false); // no gb2: only a room's own query names it
+    r = CallListRead(old, rooms("023"), kNow, local);
+    ASSERT_TRUE(r.errorMessage);
+    EXPECT_TRUE(r.errorMessage->startsWith(u("오류번호 : 3061\r\n")));
+    EXPECT_TRUE(r.errorMessage->endsWith("(C:\\Kov\\Reserve.mdb)"));
+    EXPECT_EQ(column(r.tables[0], Code), QStringList({"A1", "R1"}));
+    EXPECT_EQ(r.tables[1].count(), 0);
+    EXPECT_TRUE(r.tables[2] == old[2]);
+    EXPECT_EQ(r.draws, (std::vector<DrawCall>{{0, 1, "Ins1"}}));
+}
+
+TEST_F(Reader, FiveRoomsApartNeedATableThatDoesNotExist) {
+    setup({{28, "C:\\Kov\\List"}, {27, "C:\\Kov\\Reserve"}, {100, "YES"}, {325, "NO"}});
+    list({});
+    reserve({});
+    const ListReadResult r = CallListReserveRead({}, rooms("12345"), kNow, local);
+    ASSERT_TRUE(r.errorMessage);
+    EXPECT_TRUE(r.errorMessage->startsWith(u("오류번호 : 9\r\n")));
+}
+
+TEST_F(Reader, AListLongerThanATableKeepsItsFirst300Rows) {
+    setup({{28, "C:\\Kov\\List"}, {27, "C:\\Kov\\Reserve"}, {100, "NO"}, {325, "YES"}});
+    std::vector<L> rows;
+    std::vector<QByteArray> codes, times;
+    for (int i = 0; i < 320; ++i) {
+        codes.push_back(QByteArray::number(1000 + i));
+        times.push_back(QTime(8, 0).addSecs(i * 30).toString("HH:mm:ss").toLatin1());
+    }
+    for (int i = 0; i < 320; ++i)
+        rows.push_back({codes[size_t(i)].constData(), 1, "1", times[size_t(i)].constData(), 1});
+    list(rows);
+    reserve({});
+    const ListReadResult r = CallListRead({}, rooms("1"), kNow, local);
+    EXPECT_EQ(r.tables[0].count(), 300);
+    EXPECT_EQ(r.tables[0].cell(300, Code), "1299");
+}
