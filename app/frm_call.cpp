@@ -244,10 +244,24 @@ void FrmCall::applyListRead(const waiting::ListReadResult& r) {
     }
     reading_ = false;
     if (r.errorMessage)
-        QMessageBox::critical(this, QApplication::applicationName(), *r.errorMessage);
+        showReadError(*r.errorMessage);
     if (rereadPending_) {
         rereadPending_ = false;
         rereadWaitingLists();
+    }
+}
+
+void FrmCall::showReadError(const QString& text) {
+    // The display runs unattended: the message must not stop it, and a read that keeps failing
+    // every minute updates the one message instead of piling up new ones.
+    if (!readError_) {
+        readError_ = new QMessageBox(QMessageBox::Critical, "KovCall", text, QMessageBox::Ok, this);
+        readError_->setObjectName("readErrorBox");
+        readError_->setAttribute(Qt::WA_DeleteOnClose);
+        readError_->setModal(false);
+        readError_->show();
+    } else {
+        readError_->setText(text);
     }
 }
 

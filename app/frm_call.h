@@ -4,6 +4,7 @@
 #include "waiting/wait_table.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -104,6 +105,8 @@ private:
     void ImgBack_DblClick();
 
     void applyListRead(const waiting::ListReadResult& r);
+    void showReadError(const QString& text);
+    QPointer<QMessageBox> readError_;
 
     bool reading_ = false;
     bool rereadPending_ = false;
