@@ -13,7 +13,7 @@ KOVCALL_PACKAGES=(
   libx11-dev libxext-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool imagemagick
-  fonts-nanum mingw-w64 espeak-ng sox hyperfine
+  fonts-nanum mingw-w64 espeak-ng libespeak-ng-dev sox hyperfine
 )
 
 kovcall_say() { printf '\033[1m%s\033[0m\n' "$*" >&2; }
