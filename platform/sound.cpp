@@ -192,16 +192,19 @@ struct Sound::Worker {
         }
         const pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(info.samplerate),
                                   uint8_t(info.channels)};
-        // Small pieces, so that a stop is noticed within a few hundredths of a second.
+        // The first piece fills the server's buffer in one message, so a short recording is
+        // there whole before it starts and a busy machine cannot break it up; then small pieces,
+        // so that a stop is noticed within a few hundredths of a second.
+        const sf_count_t first = std::max(64, info.samplerate / 4);
         const sf_count_t chunk = std::max(64, info.samplerate / 50);
-        std::vector<short> buf(size_t(info.channels) * size_t(chunk));
+        std::vector<short> buf(size_t(info.channels) * size_t(first));
         bool reused = false;
         pa_simple* pa = streamFor(spec, reused);
         bool written = false;
         bool ok = pa != nullptr;
         int error = 0;
         while (ok && !cancelled(job)) {
-            const sf_count_t frames = sf_readf_short(sf, buf.data(), chunk);
+            const sf_count_t frames = sf_readf_short(sf, buf.data(), written ? chunk : first);
             if (frames <= 0)
                 break;
             const size_t bytes = size_t(frames) * size_t(info.channels) * sizeof(short);

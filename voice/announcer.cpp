@@ -91,6 +91,8 @@ SoundList CallVoiceCompose(const QString& callName, const QString& callRoom,
 
 Announcer::Announcer(QTimer* timerSound, QObject* parent)
     : QObject(parent), Timer_Sound(timerSound ? timerSound : new QTimer(this)) {
+    // An empty table would silence every call after its chime; loading twice costs nothing.
+    WaveRes::SyllableTableLoad();
     // The pauses are part of the speech; a coarse timer may end them up to 5 % early.
     Timer_Sound->setTimerType(Qt::PreciseTimer);
     connect(Timer_Sound, &QTimer::timeout, this, &Announcer::Timer_Sound_Timer);

@@ -17,6 +17,11 @@
 
 using soundlab::Segment;
 
+// Lists of heard tones print as text when a test fails.
+static void PrintTo(const QStringList& list, std::ostream* os) {
+    *os << '[' << list.join(", ").toStdString() << ']';
+}
+
 namespace {
 
 QString u(const char* s) {
