@@ -27,7 +27,7 @@ struct Stores {
     Stores() {
         qputenv("KOVCALL_DRIVES", QFile::encodeName(dir.path()));
         WaveRes::SyllableTableLoad();
-        QList<testenv::PeResourceSpec> resources;
+        QList<testenv::PeResourceItem> resources;
         QDir().mkpath(dir.path() + "/d/voice");
         for (int id = WaveRes::SyllableFirstId; id <= WaveRes::SyllableLastId; ++id) {
             resources.append({"WAVE", id, clip(id)});

@@ -111,7 +111,7 @@ struct Sound::Worker {
     // follow each other within milliseconds, and opening a stream costs more than that.
     struct Stream {
         pa_simple* pa = nullptr;
-        pa_sample_spec spec{};
+        pa_sample_spec format{};
         QByteArray server; // $PULSE_SERVER when it was opened
     };
     Stream stream;
@@ -124,9 +124,10 @@ struct Sound::Worker {
     }
 
     // The open stream when it fits, otherwise a new one; reused says which.
-    pa_simple* streamFor(const pa_sample_spec& spec, bool& reused) {
+    pa_simple* streamFor(const pa_sample_spec& format, bool& reused) {
         const QByteArray server = qgetenv("PULSE_SERVER");
-        reused = stream.pa && pa_sample_spec_equal(&spec, &stream.spec) && server == stream.server;
+        reused =
+            stream.pa && pa_sample_spec_equal(&format, &stream.format) && server == stream.server;
         if (reused)
             return stream.pa;
         closeStream();
@@ -134,14 +135,14 @@ struct Sound::Worker {
         // A stopped sound does not run on, because a stop flushes what is buffered.
         pa_buffer_attr attr;
         attr.maxlength = uint32_t(-1);
-        attr.tlength = uint32_t(pa_usec_to_bytes(250 * 1000, &spec));
+        attr.tlength = uint32_t(pa_usec_to_bytes(250 * 1000, &format));
         attr.prebuf = uint32_t(-1);
         attr.minreq = uint32_t(-1);
         attr.fragsize = uint32_t(-1);
         int error = 0;
         stream.pa = pa_simple_new(nullptr, "kovcall", PA_STREAM_PLAYBACK, nullptr, "call display",
-                                  &spec, nullptr, &attr, &error);
-        stream.spec = spec;
+                                  &format, nullptr, &attr, &error);
+        stream.format = format;
         stream.server = server;
         return stream.pa;
     }
@@ -190,8 +191,8 @@ struct Sound::Worker {
             sf_close(sf);
             return;
         }
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(info.samplerate),
-                                  uint8_t(info.channels)};
+        const pa_sample_spec format{PA_SAMPLE_S16LE, uint32_t(info.samplerate),
+                                    uint8_t(info.channels)};
         // The first piece fills the server's buffer in one message, so a short recording is
         // there whole before it starts and a busy machine cannot break it up; then small pieces,
         // so that a stop is noticed within a few hundredths of a second.
@@ -199,7 +200,7 @@ struct Sound::Worker {
         const sf_count_t chunk = std::max(64, info.samplerate / 50);
         std::vector<short> buf(size_t(info.channels) * size_t(first));
         bool reused = false;
-        pa_simple* pa = streamFor(spec, reused);
+        pa_simple* pa = streamFor(format, reused);
         bool written = false;
         bool ok = pa != nullptr;
         int error = 0;
@@ -214,7 +215,7 @@ struct Sound::Worker {
             }
             // A kept stream may have lost its server (restarted meanwhile): one new try.
             closeStream();
-            ok = reused && !written && (pa = streamFor(spec, reused)) != nullptr &&
+            ok = reused && !written && (pa = streamFor(format, reused)) != nullptr &&
                  pa_simple_write(pa, buf.data(), bytes, &error) >= 0;
             written = ok;
             reused = false;

@@ -35,12 +35,12 @@ QString mingwPrefix(PeKind kind) {
                                 : QStringLiteral("x86_64-w64-mingw32-");
 }
 
-bool buildResourceDll(const QString& path, PeKind kind, const QList<PeResourceSpec>& resources,
+bool buildResourceDll(const QString& path, PeKind kind, const QList<PeResourceItem>& resources,
                       QString* error) {
     QTemporaryDir work;
     QString rc;
     for (int i = 0; i < resources.size(); ++i) {
-        const PeResourceSpec& r = resources[i];
+        const PeResourceItem& r = resources[i];
         const QString file = work.filePath(QString("r%1.bin").arg(i));
         QFile f(file);
         if (!f.open(QIODevice::WriteOnly) || f.write(r.bytes) != r.bytes.size()) {

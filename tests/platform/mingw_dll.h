@@ -10,7 +10,7 @@ namespace testenv {
 
 enum class PeKind { Pe32, Pe32Plus };
 
-struct PeResourceSpec {
+struct PeResourceItem {
     QString type; // a type name such as "WAVE", or an rc keyword such as "RCDATA"
     int id = 0;
     QByteArray bytes;
@@ -19,7 +19,7 @@ struct PeResourceSpec {
 
 // Writes the resources into a resource-only DLL at path. False, with the tools' output in
 // *error, when the toolchain failed.
-bool buildResourceDll(const QString& path, PeKind kind, const QList<PeResourceSpec>& resources,
+bool buildResourceDll(const QString& path, PeKind kind, const QList<PeResourceItem>& resources,
                       QString* error = nullptr);
 
 // The toolchain prefix of a kind, for messages.

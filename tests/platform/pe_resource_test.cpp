@@ -49,7 +49,7 @@ qint64 resourceSectionOffset(PeKind kind, const QString& dll) {
 
 class PeResource : public ::testing::TestWithParam<PeKind> {
 protected:
-    QString build(const QList<testenv::PeResourceSpec>& resources) {
+    QString build(const QList<testenv::PeResourceItem>& resources) {
         const QString path = dir.filePath(QString("library%1.dll").arg(++built));
         QString error;
         EXPECT_TRUE(testenv::buildResourceDll(path, GetParam(), resources, &error))

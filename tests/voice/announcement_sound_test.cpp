@@ -123,7 +123,7 @@ QStringList labels(std::initializer_list<const char*> texts) {
 
 // The call of 홍길동 to room 2 of rooms "12" at normal speed, from a resource library.
 TEST_F(Announcement, ChimeThenRecordingsInOrderWithTheirPauses) {
-    QList<testenv::PeResourceSpec> resources;
+    QList<testenv::PeResourceItem> resources;
     for (const Clip& c : Clips)
         if (c.id)
             resources.append({"WAVE", c.id, clipWave(c, 120)});
