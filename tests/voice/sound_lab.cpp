@@ -145,14 +145,29 @@ QList<Segment> segments(const std::vector<qint16>& samples, const QList<double>&
             else if (tone != starts.last().second)
                 starts.append({b, tone});
         }
+        QList<Segment> pieces;
         for (int i = 0; i < starts.size(); ++i) {
             const size_t from = starts[i].first;
             const size_t to = i + 1 < starts.size() ? starts[i + 1].first : end;
             const size_t margin = (to - from) / 4;
-            out.append(
-                {double(from), double(to),
-                 zeroCrossingHertz(samples, (from + margin) * perMs, (to - margin) * perMs)});
+            const Segment piece{
+                double(from), double(to),
+                zeroCrossingHertz(samples, (from + margin) * perMs, (to - margin) * perMs)};
+            // A block at an edge can be mistaken for another tone; pieces that turn out to be
+            // the same tone are one sound.
+            if (!pieces.isEmpty() &&
+                toneIndex(pieces.last().hertz, hertzList) == toneIndex(piece.hertz, hertzList)) {
+                Segment& last = pieces.last();
+                const size_t whole = size_t(last.startMs);
+                const size_t wholeMargin = (to - whole) / 4;
+                last = {last.startMs, piece.endMs,
+                        zeroCrossingHertz(samples, (whole + wholeMargin) * perMs,
+                                          (to - wholeMargin) * perMs)};
+            } else {
+                pieces.append(piece);
+            }
         }
+        out += pieces;
         ms = end;
     }
     return out;
