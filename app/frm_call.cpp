@@ -14,6 +14,8 @@
 #include "screen/tv_program.h"
 #include "screen/units.h"
 #include "screen/window_shapes.h"
+#include "voice/announcer.h"
+#include "voice/syllable_table.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -127,7 +129,10 @@ void FrmCall::createTimers() {
     make(Timer6, "Timer6", 3000, &FrmCall::Timer6_Timer);
     make(Timer7, "Timer7", 3000, &FrmCall::Timer7_Timer);
     make(Timer8, "Timer8", 60000, &FrmCall::Timer8_Timer);
-    make(Timer_Sound, "Timer_Sound", 2000, &FrmCall::Timer_Sound_Timer);
+    Timer_Sound = new QTimer(this);
+    Timer_Sound->setObjectName("Timer_Sound");
+    Timer_Sound->setInterval(2000);
+    announcer_ = new voice::Announcer(Timer_Sound, this);
     // Running when the window loads, as the window was designed.
     for (QTimer* t : {Timer2, Timer4, Timer5, Timer7, Timer8})
         t->start();
@@ -203,6 +208,7 @@ bool FrmCall::load() {
     modeFlag = false;
     MenuModeSwitch();
 
+    WaveRes::SyllableTableLoad();
     callPopup_->setUpPictures(SetupValue[8]);
     return true;
 }
@@ -281,6 +287,7 @@ void FrmCall::CallPopupShow() {
     showingCall_ = true;
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     showingCall_ = false;
+    announcer_->CallVoiceCompose(CallName, CallRoom);
     Timer8->start();
 }
 
@@ -380,10 +387,6 @@ void FrmCall::Timer7_Timer() {
 
 void FrmCall::Timer8_Timer() {
     rereadWaitingLists();
-}
-
-void FrmCall::Timer_Sound_Timer() {
-    Timer_Sound->stop();
 }
 
 bool FrmCall::eventFilter(QObject* watched, QEvent* event) {

@@ -18,6 +18,9 @@
 namespace platform {
 class SingleInstance;
 }
+namespace voice {
+class Announcer;
+}
 namespace screen {
 class RoomPanels;
 class Ticker;
@@ -51,6 +54,7 @@ public:
 
     FrmInitialize* initializeWindow() const { return FrmInitialize_; }
     screen::CallPopup* callPopup() const { return callPopup_; }
+    voice::Announcer* announcer() const { return announcer_; }
     screen::RoomPanels* roomPanels() const { return panels_; }
 
     // The waiting tables SpData(0..7).
@@ -94,7 +98,6 @@ private:
     void Timer6_Timer();
     void Timer7_Timer();
     void Timer8_Timer();
-    void Timer_Sound_Timer();
 
     void applyWindowShape(bool channelMode);
     void keepAboveOtherPrograms();
@@ -122,6 +125,7 @@ private:
     screen::Ticker* pnlHosInfo = nullptr;
     QPushButton* cmdMnuView = nullptr;
     screen::CallPopup* callPopup_ = nullptr;
+    voice::Announcer* announcer_ = nullptr;
     bool showingCall_ = false;
     QWidget* pnlImgBack = nullptr;
     QLabel* ImgImage = nullptr;

@@ -7,7 +7,9 @@
 #include <pulse/simple.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -105,14 +107,60 @@ struct Sound::Worker {
             owner, [o = owner, t] { emit o->finished(t); }, Qt::QueuedConnection);
     }
 
+    // The stream of the last sound stays open for a while: the syllables of an announcement
+    // follow each other within milliseconds, and opening a stream costs more than that.
+    struct Stream {
+        pa_simple* pa = nullptr;
+        pa_sample_spec format{};
+        QByteArray server; // $PULSE_SERVER when it was opened
+    };
+    Stream stream;
+    static constexpr auto IdleClose = std::chrono::seconds(5);
+
+    void closeStream() {
+        if (stream.pa)
+            pa_simple_free(stream.pa);
+        stream.pa = nullptr;
+    }
+
+    // The open stream when it fits, otherwise a new one; reused says which.
+    pa_simple* streamFor(const pa_sample_spec& format, bool& reused) {
+        const QByteArray server = qgetenv("PULSE_SERVER");
+        reused =
+            stream.pa && pa_sample_spec_equal(&format, &stream.format) && server == stream.server;
+        if (reused)
+            return stream.pa;
+        closeStream();
+        // The server asks for a quarter of a second ahead: enough to ride out a busy machine.
+        // A stopped sound does not run on, because a stop flushes what is buffered.
+        pa_buffer_attr attr;
+        attr.maxlength = uint32_t(-1);
+        attr.tlength = uint32_t(pa_usec_to_bytes(250 * 1000, &format));
+        attr.prebuf = uint32_t(-1);
+        attr.minreq = uint32_t(-1);
+        attr.fragsize = uint32_t(-1);
+        int error = 0;
+        stream.pa = pa_simple_new(nullptr, "kovcall", PA_STREAM_PLAYBACK, nullptr, "call display",
+                                  &format, nullptr, &attr, &error);
+        stream.format = format;
+        stream.server = server;
+        return stream.pa;
+    }
+
     void run() {
         for (;;) {
             Job job;
             {
                 std::unique_lock lock(mutex);
-                wake.wait(lock, [this] { return quit || pending.has_value(); });
-                if (quit)
+                if (!wake.wait_for(lock, IdleClose,
+                                   [this] { return quit || pending.has_value(); })) {
+                    closeStream();
+                    wake.wait(lock, [this] { return quit || pending.has_value(); });
+                }
+                if (quit) {
+                    closeStream();
                     return;
+                }
                 job = std::move(*pending);
                 pending.reset();
             }
@@ -125,8 +173,13 @@ struct Sound::Worker {
     bool cancelled(const Job& job) const { return current.load() != job.ticket || quit; }
 
     void play(const Job& job) {
-        if (job.data.isEmpty())
+        if (job.data.isEmpty()) {
+            if (stream.pa) {
+                int error = 0;
+                pa_simple_flush(stream.pa, &error);
+            }
             return;
+        }
         MemoryFile mem{&job.data};
         SF_VIRTUAL_IO io{memLength, memSeek, memRead, memWrite, memTell};
         SF_INFO info{};
@@ -138,40 +191,43 @@ struct Sound::Worker {
             sf_close(sf);
             return;
         }
-        pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(info.samplerate), uint8_t(info.channels)};
-        // A short buffer keeps a stopped sound from running on, and keeps the end of a sound close
-        // to the moment the drain returns.
-        pa_buffer_attr attr;
-        attr.maxlength = uint32_t(-1);
-        attr.tlength = uint32_t(pa_usec_to_bytes(50 * 1000, &spec));
-        attr.prebuf = uint32_t(-1);
-        attr.minreq = uint32_t(-1);
-        attr.fragsize = uint32_t(-1);
+        const pa_sample_spec format{PA_SAMPLE_S16LE, uint32_t(info.samplerate),
+                                    uint8_t(info.channels)};
+        // The first piece fills the server's buffer in one message, so a short recording is
+        // there whole before it starts and a busy machine cannot break it up; then small pieces,
+        // so that a stop is noticed within a few hundredths of a second.
+        const sf_count_t first = std::max(64, info.samplerate / 4);
+        const sf_count_t chunk = std::max(64, info.samplerate / 50);
+        std::vector<short> buf(size_t(info.channels) * size_t(first));
+        bool reused = false;
+        pa_simple* pa = streamFor(format, reused);
+        bool written = false;
+        bool ok = pa != nullptr;
         int error = 0;
-        pa_simple* pa = pa_simple_new(nullptr, "kovcall", PA_STREAM_PLAYBACK, nullptr,
-                                      "call display", &spec, nullptr, &attr, &error);
-        if (!pa) {
-            sf_close(sf);
-            return;
-        }
-        std::vector<short> buf(size_t(info.channels) * 1024);
-        bool ok = true;
-        while (!cancelled(job)) {
-            sf_count_t frames = sf_readf_short(sf, buf.data(), 1024);
+        while (ok && !cancelled(job)) {
+            const sf_count_t frames = sf_readf_short(sf, buf.data(), written ? chunk : first);
             if (frames <= 0)
                 break;
-            if (pa_simple_write(pa, buf.data(),
-                                size_t(frames) * size_t(info.channels) * sizeof(short),
-                                &error) < 0) {
-                ok = false;
-                break;
+            const size_t bytes = size_t(frames) * size_t(info.channels) * sizeof(short);
+            if (pa_simple_write(pa, buf.data(), bytes, &error) >= 0) {
+                written = true;
+                continue;
             }
+            // A kept stream may have lost its server (restarted meanwhile): one new try.
+            closeStream();
+            ok = reused && !written && (pa = streamFor(format, reused)) != nullptr &&
+                 pa_simple_write(pa, buf.data(), bytes, &error) >= 0;
+            written = ok;
+            reused = false;
         }
-        if (ok && !cancelled(job))
-            pa_simple_drain(pa, &error);
-        else
+        if (ok && !cancelled(job)) {
+            if (pa_simple_drain(pa, &error) < 0)
+                closeStream();
+        } else if (ok) {
             pa_simple_flush(pa, &error);
-        pa_simple_free(pa);
+        } else {
+            closeStream();
+        }
         sf_close(sf);
     }
 };

@@ -13,7 +13,7 @@ KOVCALL_PACKAGES=(
   libx11-dev libxext-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool imagemagick
-  fonts-nanum mingw-w64 espeak-ng sox hyperfine python3
+  fonts-nanum mingw-w64 espeak-ng libespeak-ng-dev sox hyperfine python3
   mpv openbox
 )
 

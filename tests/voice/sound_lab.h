@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <vector>
+
+// Real sound for the tests: a PulseAudio server of the test's own with a null sink, whose
+// monitor is recorded with parec and cut into the tones that were heard.
+namespace soundlab {
+
+// Starts "pulseaudio" with a null sink and points this process at it (PULSE_SERVER) for its
+// lifetime; each test has its own, so tests running side by side never hear each other.
+class PulseServer {
+public:
+    PulseServer();
+    ~PulseServer();
+    bool ok() const { return ok_; }
+    QString error() const { return error_; }
+
+private:
+    QTemporaryDir dir_;
+    QProcess server_;
+    QByteArray previous_;
+    bool hadPrevious_ = false;
+    bool ok_ = false;
+    QString error_;
+};
+
+constexpr int RecordRate = 8000;
+
+// Records the null sink's monitor, mono 16-bit at RecordRate, from start() to stop().
+class Recorder {
+public:
+    ~Recorder();
+    // Returns once samples flow, so nothing played afterwards is missed.
+    bool start();
+    std::vector<qint16> stop();
+
+private:
+    QProcess parec_;
+    QByteArray data_;
+};
+
+// One stretch of sound in a recording.
+struct Segment {
+    double startMs = 0;
+    double endMs = 0;
+    double hertz = 0; // of the tone, from its zero crossings
+    double lengthMs() const { return endMs - startMs; }
+};
+
+// The stretches of sound, split at silences of at least 3 ms and where one of the tones of
+// hertzList gives way to another without a silence (a sound cut off by the next).
+QList<Segment> segments(const std::vector<qint16>& samples, const QList<double>& hertzList);
+
+// The index of the tone in hertzList nearest to hertz, or -1 when none is within 40 Hz.
+int toneIndex(double hertz, const QList<double>& hertzList);
+
+} // namespace soundlab

@@ -1,0 +1,155 @@
+#include "announcer.h"
+
+#include "config/kovcall.h"
+#include "platform/sound.h"
+#include "platform/winpath.h"
+#include "voice/syllable_table.h"
+#include "voice/wave_res.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace KovCall;
+
+namespace voice {
+
+namespace {
+
+// Room digits are read as Sino-Korean numbers.
+const char* const NumberWords[] = {"영", "일", "이", "삼", "사", "오", "육", "칠", "팔", "구"};
+
+constexpr int ChimePause = 1500;
+constexpr int WordPause = 300; // after "님" and the room number word
+constexpr int SyllablePause = 10;
+
+} // namespace
+
+qint16 SoundPause(int base, float speed) {
+    const float b = float(base);
+    const float product = b * speed;
+    const float pause = std::trunc(b + product);
+    // A factor the settings dialog never writes (outside -1..+1) could leave the range of the
+    // 16-bit pause; it is kept at its nearest end rather than wrapping around.
+    if (!(pause >= 1)) // also NaN
+        return 1;
+    if (pause > 32767)
+        return 32767;
+    return qint16(pause);
+}
+
+CallVoiceSettings CallVoiceSettingsRead(const QString& callRoom) {
+    CallVoiceSettings s;
+    s.voiceOn = NumberValue(SetupValue[7]) == 1;
+    s.speed = float(NumberValue(IniRead("음성호출설정", "음성호출시간", "0")));
+    s.roomCountLess1 = RoomNo[0];
+    s.callRoomName = SetupValue[8];
+    s.roomNameMode = NumberValue(IniRead("진료실설정", "진료실명칭변경", "0")) == 1 &&
+                     IniRead("진료실설정", "진료실명칭설정1", "False") == "True";
+    if (s.roomNameMode) {
+        const long long position =
+            WholeNumber(IniRead("진료실설정", "진료실명칭호출실" + callRoom, "5"));
+        s.roomCallName = CallRoomName(int(std::clamp<long long>(position, -1, 9)));
+    }
+    return s;
+}
+
+SoundList CallVoiceCompose(const QString& callName, const QString& callRoom,
+                           const CallVoiceSettings& settings) {
+    SoundList list;
+    if (!settings.voiceOn)
+        return list;
+    int n = 1;
+    auto put = [&](int id, int base) {
+        list.SoundIds[size_t(n)] = id;
+        list.SoundGaps[size_t(n)] = SoundPause(base, settings.speed);
+        ++n;
+    };
+    put(1, ChimePause);
+
+    const bool numberWord = !settings.roomNameMode && settings.roomCountLess1 != 0 &&
+                            callRoom.size() == 1 && callRoom[0] >= u'0' && callRoom[0] <= u'9';
+    const int roomSounds = numberWord ? 2 : 1;
+    // Element 20 must stay 0 to end the list, and the chime, "님" and the room are what the
+    // waiting room needs to hear: a longer name gives up its last syllables.
+    const int nameRoom = SoundListLast - 1 - 1 - 1 - roomSounds;
+    for (QChar c : callName.left(nameRoom))
+        put(WaveRes::SyllableFind(QString(c)), SyllablePause);
+    put(WaveRes::SyllableFind(QString::fromUtf8("님")), WordPause);
+
+    if (settings.roomNameMode) {
+        put(WaveRes::SyllableFind(settings.roomCallName), SyllablePause);
+    } else {
+        if (numberWord)
+            put(WaveRes::SyllableFind(QString::fromUtf8(NumberWords[callRoom[0].unicode() - u'0'])),
+                WordPause);
+        put(WaveRes::SyllableFind(settings.callRoomName), SyllablePause);
+    }
+    return list;
+}
+
+Announcer::Announcer(QTimer* timerSound, QObject* parent)
+    : QObject(parent), Timer_Sound(timerSound ? timerSound : new QTimer(this)) {
+    // An empty table would silence every call after its chime; loading twice costs nothing.
+    WaveRes::SyllableTableLoad();
+    // The pauses are part of the speech; a coarse timer may end them up to 5 % early.
+    Timer_Sound->setTimerType(Qt::PreciseTimer);
+    connect(Timer_Sound, &QTimer::timeout, this, &Announcer::Timer_Sound_Timer);
+    connect(&platform::Sound::instance(), &platform::Sound::finished, this,
+            &Announcer::soundFinished);
+}
+
+void Announcer::CallVoiceCompose(const QString& callName, const QString& callRoom) {
+    CallVoiceCompose(callName, callRoom, CallVoiceSettingsRead(callRoom));
+}
+
+void Announcer::CallVoiceCompose(const QString& callName, const QString& callRoom,
+                                 const CallVoiceSettings& settings) {
+    const SoundList list = voice::CallVoiceCompose(callName, callRoom, settings);
+    SoundIds = list.SoundIds;
+    SoundGaps = list.SoundGaps;
+    awaited_ = 0; // the end of the old announcement's recording starts nothing now
+    Timer_Sound->setInterval(100);
+    SoundPos = 1;
+    Timer_Sound->start();
+}
+
+void Announcer::Timer_Sound_Timer() {
+    Timer_Sound->stop();
+    if (SoundPos < 1 || SoundPos > SoundListLast)
+        return;
+    quint64 playing = 0;
+    if (SoundPos == 1) {
+        // The chime plays in every call, also with the voice switched off. The sound channel
+        // is shared, so starting it also cuts off whatever still plays.
+        const QString chime = IniRead("소리파일설정", "호출", "").trimmed();
+        if (chime.isEmpty())
+            platform::Sound::instance().stop();
+        else
+            platform::Sound::instance().playFileAsync(platform::localPath(chime));
+    } else {
+        QString libraryPath;
+        playing = WaveRes::WaveResPlay(SoundIds[size_t(SoundPos)], libraryPath);
+    }
+    Timer_Sound->setInterval(SoundGaps[size_t(SoundPos)]);
+    ++SoundPos;
+    if (SoundPos > SoundListLast || SoundIds[size_t(SoundPos)] == 0) {
+        emit ended();
+        return;
+    }
+    // The chime runs on under its pause; a recording has its pause after it.
+    if (playing)
+        awaited_ = playing;
+    else
+        Timer_Sound->start();
+}
+
+void Announcer::soundFinished(quint64 ticket) {
+    if (ticket == 0 || ticket != awaited_)
+        return;
+    awaited_ = 0;
+    Timer_Sound->start();
+}
+
+} // namespace voice

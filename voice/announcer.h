@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+
+class QTimer;
+
+namespace voice {
+
+// Elements 1..20 of the sound list are used; element 0 is not.
+constexpr int SoundListLast = 20;
+
+// What an announcement reads of the settings, gathered once per call.
+struct CallVoiceSettings {
+    bool voiceOn = false; // slot 7 is 1
+    float speed = 0;      // 음성호출설정/음성호출시간: -1 fastest, 0 normal, +1 slowest
+    int roomCountLess1 = 0; // RoomNo(0)
+    QString callRoomName;   // slot 8, announced after the room number
+    bool roomNameMode = false;
+    QString roomCallName; // in room-name mode, the call-room name of the called room
+};
+
+// Reads the settings file and the loaded settings (KovCall) for a call to callRoom.
+CallVoiceSettings CallVoiceSettingsRead(const QString& callRoom);
+
+struct SoundList {
+    std::array<qint32, SoundListLast + 1> SoundIds{};
+    std::array<qint16, SoundListLast + 1> SoundGaps{};
+};
+
+// The pause after a sound: base + base x speed in single precision, truncated toward zero, kept
+// within 1..32767 ms.
+qint16 SoundPause(int base, float speed);
+
+// The sound list of a call: the chime (element 1), the name syllable by syllable with "님", the
+// room number word and the room name; it ends at the first 0. A name too long for the list loses
+// its last syllables so that "님" and the room are still spoken; element 20 is always 0.
+SoundList CallVoiceCompose(const QString& callName, const QString& callRoom,
+                           const CallVoiceSettings& settings);
+
+// The announcement of the main window: the sound list, its position and the player that walks
+// it on Timer_Sound. Recordings play without holding up the user-interface thread; each pause
+// starts when its recording has ended, so the order and the gaps are those of a player that
+// waits for every recording.
+class Announcer : public QObject {
+    Q_OBJECT
+public:
+    // Drives timerSound (the main window's Timer_Sound), or a timer of its own when none is
+    // given, and plays on the display's sound channel.
+    explicit Announcer(QTimer* timerSound = nullptr, QObject* parent = nullptr);
+
+    // Announces a call, cutting off an announcement still running.
+    void CallVoiceCompose(const QString& callName, const QString& callRoom);
+    void CallVoiceCompose(const QString& callName, const QString& callRoom,
+                          const CallVoiceSettings& settings);
+
+    QTimer* timer() const { return Timer_Sound; }
+
+    std::array<qint32, SoundListLast + 1> SoundIds{};
+    std::array<qint16, SoundListLast + 1> SoundGaps{};
+    qint16 SoundPos = 0;
+
+public slots:
+    // The tick of Timer_Sound: plays the sound at SoundPos.
+    void Timer_Sound_Timer();
+
+signals:
+    // The last sound of the list has started; nothing more follows.
+    void ended();
+
+private:
+    void soundFinished(quint64 ticket);
+
+    QTimer* Timer_Sound;
+    quint64 awaited_ = 0; // the recording whose end starts the next pause
+};
+
+} // namespace voice
