@@ -3,6 +3,7 @@
 #include "app/frm_initialize.h"
 #include "config/kovcall.h"
 #include "platform/single_instance.h"
+#include "platform/sound.h"
 #include "platform/window_layer.h"
 #include "platform/winpath.h"
 #include "screen/room_panels.h"
@@ -13,9 +14,8 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QHostAddress>
 #include <QKeyEvent>
-#include <QNetworkInterface>
+#include <QMessageBox>
 #include <QVBoxLayout>
 
 using namespace KovCall;
@@ -26,29 +26,16 @@ namespace {
 
 const char* const ProgramFolder = "c:\\dudaruvar";
 
-// The address other programs send to: the first address of an interface that is up and not the
-// loopback, as the socket control of the Windows display reported it.
-QString localAddress() {
-    for (const QNetworkInterface& nif : QNetworkInterface::allInterfaces()) {
-        if (!(nif.flags() & QNetworkInterface::IsUp) ||
-            (nif.flags() & QNetworkInterface::IsLoopBack))
-            continue;
-        for (const QNetworkAddressEntry& e : nif.addressEntries())
-            if (e.ip().protocol() == QAbstractSocket::IPv4Protocol)
-                return e.ip().toString();
-    }
-    return QStringLiteral("127.0.0.1");
-}
-
 } // namespace
 
-FrmCall::FrmCall(QWidget* parent)
+FrmCall::FrmCall(QWidget* parent, quint16 messagePort)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName("FrmCall");
     setWindowTitle(QString::fromUtf8("Kov 대기자시스템 (Version 3.0)"));
     setFixedSize(px(15360), px(11520));
     createElements();
     createTimers();
+    createMessages(messagePort);
     qApp->installEventFilter(this);
 }
 
@@ -123,6 +110,37 @@ void FrmCall::createTimers() {
         t->start();
 }
 
+void FrmCall::createMessages(quint16 port) {
+    reception_ = new net::MessageReception(Timer3, Timer4, port, this);
+    interpreter_ = new net::MessageInterpreter(SpData, Call, this);
+    connect(reception_, &net::MessageReception::messageTaken, interpreter_,
+            &net::MessageInterpreter::MessageDispatch);
+    connect(interpreter_, &net::MessageInterpreter::drawRoomList, this, &FrmCall::RoomListDraw);
+    connect(interpreter_, &net::MessageInterpreter::clearCurrentPatient, this,
+            [this](int panel, const QString& name) {
+                QLabel* box = panels_->pnlNm(panel);
+                if (box && box->text() == name)
+                    box->clear();
+            });
+    connect(interpreter_, &net::MessageInterpreter::hideCallPanel, pnlCall, &QWidget::hide);
+    connect(interpreter_, &net::MessageInterpreter::rereadWaitingLists, this,
+            &FrmCall::rereadWaitingLists);
+    connect(interpreter_, &net::MessageInterpreter::playReceivedSound, this,
+            [](const QString& path) { platform::Sound::instance().playFileAsync(path); });
+}
+
+// A failed bind is told once; the lists still come from the databases.
+void FrmCall::SocketBind() {
+    if (reception_->SocketBound)
+        return;
+    const QString error = reception_->SocketBind();
+    if (error.isEmpty())
+        return;
+    QMessageBox box(QMessageBox::NoIcon, windowTitle(), error, QMessageBox::Ok, this);
+    box.setObjectName("SocketBindError");
+    box.exec();
+}
+
 bool FrmCall::load() {
     if (start_sw)
         return true;
@@ -150,6 +168,7 @@ bool FrmCall::load() {
     cmdMnuView->setGeometry(pxRect(240, 9600, 1245, 315));
     pnlHosInfo->setCaption(IniRead("안내멘트설정", "안내멘트", "오늘도 좋은 하루 되세요!"));
     pnlHosInfo->setSpeed(int(NumberValue(IniRead("안내멘트설정", "흐르는속도", "30"))));
+    reception_->clearQueue();
 
     AppPath = QCoreApplication::applicationDirPath();
     while (AppPath.size() > 1 && AppPath.endsWith('/'))
@@ -163,7 +182,7 @@ bool FrmCall::load() {
         ending_ = true;
         emit ended();
     });
-    FrmInitialize_->load(geometry(), localAddress());
+    FrmInitialize_->load(geometry(), net::MessageReception::localAddress());
     FrmInitialize_->setProgress(QString::fromUtf8("진료실 설정중.."));
 
     FrmInitialize_->setProgress(QString::fromUtf8("속성 적용중.."));
@@ -196,6 +215,7 @@ bool FrmCall::load() {
 
     modeFlag = false;
     MenuModeSwitch();
+    SocketBind();
     return true;
 }
 
@@ -234,8 +254,7 @@ void FrmCall::Timer2_Timer() {
 }
 
 void FrmCall::Timer3_Timer() {
-    Timer3->stop();
-    Timer3->start();
+    reception_->Timer3_Timer();
 }
 
 void FrmCall::Timer4_Timer() {
@@ -261,8 +280,7 @@ void FrmCall::Timer6_Timer() {
 }
 
 void FrmCall::Timer7_Timer() {
-    if (!Timer3->isActive() && !Timer4->isActive())
-        Timer3->start();
+    reception_->Timer7_Timer();
 }
 
 void FrmCall::Timer8_Timer() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/message_interpreter.h"
+#include "net/message_reception.h"
 #include "waiting/wait_table.h"
 
 #include <QLabel>
@@ -25,7 +27,8 @@ class Ticker;
 class FrmCall : public QWidget {
     Q_OBJECT
 public:
-    explicit FrmCall(QWidget* parent = nullptr);
+    // messagePort: the UDP port of the consultation rooms' messages; tests pass one of their own.
+    explicit FrmCall(QWidget* parent = nullptr, quint16 messagePort = net::MessageReception::Port);
     ~FrmCall() override;
 
     // The load step. False when another display already runs: the program ends at once.
@@ -43,9 +46,13 @@ public:
 
     FrmInitialize* initializeWindow() const { return FrmInitialize_; }
     screen::RoomPanels* roomPanels() const { return panels_; }
+    net::MessageReception* messageReception() const { return reception_; }
+    net::MessageInterpreter* messageInterpreter() const { return interpreter_; }
 
     // The waiting tables SpData(0..7).
     waiting::SpData SpData;
+    // The last called patient (Call.CallName, Call.CallRoom, ...).
+    net::CallFields Call;
     // True while the settings dialog is open; the main window then ignores keys.
     bool CallSetShow = false;
     // False: the next MenuModeSwitch sets "bar"; true: "channel".
@@ -72,6 +79,8 @@ protected:
 private:
     void createElements();
     void createTimers();
+    void createMessages(quint16 port);
+    void SocketBind();
     void keyDown(int key);
     void endProgram();
     void showSettingsDialog();
@@ -107,6 +116,8 @@ private:
     QWidget* pnlImgBack = nullptr;
     QLabel* ImgImage = nullptr;
     screen::RoomPanels* panels_ = nullptr;
+    net::MessageReception* reception_ = nullptr;
+    net::MessageInterpreter* interpreter_ = nullptr;
 
     QPointF dragOrigin_;
     bool skipMove_ = false;
