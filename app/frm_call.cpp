@@ -115,7 +115,9 @@ void FrmCall::createMessages(quint16 port) {
     interpreter_ = new net::MessageInterpreter(SpData, Call, this);
     connect(reception_, &net::MessageReception::messageTaken, interpreter_,
             &net::MessageInterpreter::MessageDispatch);
-    connect(interpreter_, &net::MessageInterpreter::drawRoomList, this, &FrmCall::RoomListDraw);
+    connect(
+        interpreter_, &net::MessageInterpreter::drawRoomList, this,
+        [this](int table, int panel, const QString& mode) { RoomListDraw(table, panel, mode); });
     connect(interpreter_, &net::MessageInterpreter::clearCurrentPatient, this,
             [this](int panel, const QString& name) {
                 QLabel* box = panels_->pnlNm(panel);
