@@ -1,7 +1,7 @@
 // The cost of the message path against the 100 ms pump tick: storing one datagram (queue and
 // log), and MessageDispatch of an "Ins1" into a full 300-row table including its redraw by the
 // main window's RoomListDraw. "pct_of_tick" is the time of one operation as a percentage of the
-// tick, measured in the same run.
+// tick (wall-clock time, as the tick is), measured in the same run.
 #include "app/frm_call.h"
 #include "config/kovcall.h"
 #include "net/message_reception.h"
@@ -68,7 +68,7 @@ void BM_StoreOneDatagram(benchmark::State& state) {
     QDir().mkpath(folder);
     state.counters["pct_of_tick"] = percentOfTick();
 }
-BENCHMARK(BM_StoreOneDatagram)->Arg(0)->Arg(1)->ArgName("logged");
+BENCHMARK(BM_StoreOneDatagram)->Arg(0)->Arg(1)->ArgName("logged")->UseRealTime();
 
 // The main window loaded on a clinic with rooms 1 and 2, room 1's table full.
 struct Display {
@@ -104,7 +104,7 @@ void BM_DispatchIns1IntoAFullTable(benchmark::State& state) {
         state.SkipWithError("the table did not stay full");
     state.counters["pct_of_tick"] = percentOfTick();
 }
-BENCHMARK(BM_DispatchIns1IntoAFullTable);
+BENCHMARK(BM_DispatchIns1IntoAFullTable)->UseRealTime();
 
 } // namespace
 
