@@ -105,6 +105,19 @@ TEST_F(Reception, QueuesAndLogsFramedDatagramsOnlyInTheirOrder) {
     EXPECT_EQ(lines[5], "09:05:03  <1^Ins1^1^" + longName + "^1^2^090000^1>");
 }
 
+TEST_F(Reception, ReadsABurstThatArrivedAllAtOnceWithoutWaitingForMore) {
+    // The socket is read in slices; what is left after one slice must not wait for the next
+    // datagram to arrive.
+    QList<QByteArray> burst;
+    for (int i = 0; i < 1000; ++i)
+        burst << QByteArray("<1^") + QByteArray::number(i) + ">";
+    send(burst);
+    ASSERT_TRUE(waitUntil([&] { return reception.queued() == 1000; }));
+    const QStringList inOrder = drain();
+    EXPECT_EQ(inOrder.first(), "<1^0>");
+    EXPECT_EQ(inOrder.last(), "<1^999>");
+}
+
 TEST_F(Reception, HandsOnOneMessagePerTickOldestFirst) {
     sendAndSettle({"<1^a>", "<1^b>", "<1^c>"});
     // The tick that took each message, counted as the timer fires.
