@@ -34,9 +34,19 @@ QString run(const QString& program, const QStringList& args) {
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-// The menu button of the main window at (0, 0): its caption changes with F12.
-QImage menuButton() {
+// The menu button of the main window at (0, 0): its caption changes with F12. Other tests may
+// show windows on the same X server, so ours is raised first.
+QImage menuButton(const QString& window) {
+    run("xdotool", {"windowraise", window});
     return QGuiApplication::primaryScreen()->grabWindow(0, 16, 640, 83, 21).toImage();
+}
+
+bool flat(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != image.pixel(0, 0))
+                return false;
+    return true;
 }
 
 } // namespace
@@ -75,13 +85,22 @@ TEST(DisplayFlood, KeepsRunningAndDrawingAndLogsEveryAcceptedMessageInOrder) {
     QString window;
     ASSERT_TRUE(waitUntil(
         [&] {
-            window = run("xdotool", {"search", "--onlyvisible", "--name", "^Kov "});
+            window = run("xdotool", {"search", "--onlyvisible", "--pid",
+                                     QString::number(display.processId()), "--name", "^Kov "});
             return !window.isEmpty();
         },
         20000));
     window = window.split('\n').first();
-    QThread::msleep(500);
-    const QImage buttonBefore = menuButton();
+    // The window is drawn (the button shows a caption, not one flat colour) and stands still.
+    QImage buttonBefore;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QImage previous = buttonBefore;
+            QThread::msleep(300);
+            buttonBefore = menuButton(window);
+            return !previous.isNull() && buttonBefore == previous && !flat(buttonBefore);
+        },
+        20000));
     const long long rssBefore = statusKb(display.processId(), "VmRSS:");
     const qsizetype probes =
         nettest::logLines(drives.read(logFile.mid(drives.root().size() + 1))).size();
@@ -101,7 +120,7 @@ TEST(DisplayFlood, KeepsRunningAndDrawingAndLogsEveryAcceptedMessageInOrder) {
     QImage buttonDuring;
     waitUntil(
         [&] {
-            buttonDuring = menuButton();
+            buttonDuring = menuButton(window);
             return buttonDuring != buttonBefore;
         },
         3000);
@@ -109,6 +128,10 @@ TEST(DisplayFlood, KeepsRunningAndDrawingAndLogsEveryAcceptedMessageInOrder) {
 
     ASSERT_TRUE(waitUntil([&] { return sender.state() == QProcess::NotRunning; }, 60000));
     ASSERT_EQ(sender.exitCode(), 0);
+    // F12 again switches back: the same caption, drawn again.
+    run("xdotool", {"windowfocus", window});
+    run("xdotool", {"key", "F12"});
+    EXPECT_TRUE(waitUntil([&] { return menuButton(window) == buttonBefore; }, 3000));
     const long long dropped = nettest::udpCounter("InErrors") - dropsBefore;
 
     QStringList framedSent;
