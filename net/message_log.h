@@ -20,7 +20,7 @@ public:
     // Lines that could not be written wait for the next write, up to this many.
     static constexpr std::size_t MaxWaitingLines = 10000;
 
-    explicit MessageLog(Clock clock = &QDateTime::currentDateTime);
+    explicit MessageLog(Clock clock = [] { return QDateTime::currentDateTime(); });
     void setClock(Clock clock) { clock_ = std::move(clock); }
 
     // Windows path of the log file of one day.
