@@ -4,6 +4,7 @@
 #include "config/kovcall.h"
 #include "jet/reader.h"
 #include "platform/single_instance.h"
+#include "platform/sound.h"
 #include "platform/window_layer.h"
 #include "platform/winpath.h"
 #include "platform/x11_windows.h"
@@ -21,10 +22,8 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QHostAddress>
 #include <QKeyEvent>
 #include <QMessageBox>
-#include <QNetworkInterface>
 #include <QVBoxLayout>
 
 using namespace KovCall;
@@ -35,29 +34,16 @@ namespace {
 
 const char* const ProgramFolder = "c:\\dudaruvar";
 
-// The address other programs send to: the first address of an interface that is up and not the
-// loopback, as the socket control of the Windows display reported it.
-QString localAddress() {
-    for (const QNetworkInterface& nif : QNetworkInterface::allInterfaces()) {
-        if (!(nif.flags() & QNetworkInterface::IsUp) ||
-            (nif.flags() & QNetworkInterface::IsLoopBack))
-            continue;
-        for (const QNetworkAddressEntry& e : nif.addressEntries())
-            if (e.ip().protocol() == QAbstractSocket::IPv4Protocol)
-                return e.ip().toString();
-    }
-    return QStringLiteral("127.0.0.1");
-}
-
 } // namespace
 
-FrmCall::FrmCall(QWidget* parent)
+FrmCall::FrmCall(QWidget* parent, quint16 messagePort)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName("FrmCall");
     setWindowTitle(QString::fromUtf8("Kov 대기자시스템 (Version 3.0)"));
     setFixedSize(px(15360), px(11520));
     createElements();
     createTimers();
+    createMessages(messagePort);
     qApp->installEventFilter(this);
     if (QGuiApplication::platformName() == "xcb") {
         auto* watch = new platform::ForeignWindowWatch(this);
@@ -138,6 +124,43 @@ void FrmCall::createTimers() {
         t->start();
 }
 
+void FrmCall::createMessages(quint16 port) {
+    reception_ = new net::MessageReception(Timer3, Timer4, port, this);
+    interpreter_ = new net::MessageInterpreter(SpData, Call, this);
+    connect(reception_, &net::MessageReception::messageTaken, interpreter_,
+            &net::MessageInterpreter::MessageDispatch);
+    connect(
+        interpreter_, &net::MessageInterpreter::drawRoomList, this,
+        [this](int table, int panel, const QString& mode) { RoomListDraw(table, panel, mode); });
+    connect(interpreter_, &net::MessageInterpreter::clearCurrentPatient, this,
+            [this](int panel, const QString& name) {
+                QLabel* box = panels_->pnlNm(panel);
+                if (box && box->text() == name)
+                    box->clear();
+            });
+    connect(interpreter_, &net::MessageInterpreter::hideCallPanel, this,
+            [this] { callPopup_->hidePanel(); });
+    connect(interpreter_, &net::MessageInterpreter::rereadWaitingLists, this,
+            &FrmCall::rereadWaitingLists);
+    connect(interpreter_, &net::MessageInterpreter::playReceivedSound, this,
+            [](const QString& path) { platform::Sound::instance().playFileAsync(path); });
+}
+
+// A failed bind is told once; the lists still come from the databases. The message does not
+// hold up the start of an unattended display.
+void FrmCall::SocketBind() {
+    if (reception_->SocketBound)
+        return;
+    const QString error = reception_->SocketBind();
+    if (error.isEmpty())
+        return;
+    auto* box = new QMessageBox(QMessageBox::NoIcon, "KovCall", error, QMessageBox::Ok, this);
+    box->setObjectName("SocketBindError");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
+
 bool FrmCall::load() {
     if (start_sw)
         return true;
@@ -165,6 +188,7 @@ bool FrmCall::load() {
     cmdMnuView->setGeometry(pxRect(240, 9600, 1245, 315));
     pnlHosInfo->setCaption(IniRead("안내멘트설정", "안내멘트", "오늘도 좋은 하루 되세요!"));
     pnlHosInfo->setSpeed(int(NumberValue(IniRead("안내멘트설정", "흐르는속도", "30"))));
+    reception_->clearQueue();
 
     AppPath = QCoreApplication::applicationDirPath();
     while (AppPath.size() > 1 && AppPath.endsWith('/'))
@@ -178,7 +202,7 @@ bool FrmCall::load() {
         ending_ = true;
         emit ended();
     });
-    FrmInitialize_->load(geometry(), localAddress());
+    FrmInitialize_->load(geometry(), net::MessageReception::localAddress());
     FrmInitialize_->setProgress(QString::fromUtf8("진료실 설정중.."));
 
     FrmInitialize_->setProgress(QString::fromUtf8("속성 적용중.."));
@@ -207,6 +231,7 @@ bool FrmCall::load() {
 
     modeFlag = false;
     MenuModeSwitch();
+    SocketBind();
 
     WaveRes::SyllableTableLoad();
     callPopup_->setUpPictures(SetupValue[8]);
@@ -280,14 +305,12 @@ void FrmCall::RoomListDraw(int table, int panel, const QString& mode) {
 
 void FrmCall::CallPopupShow() {
     Timer8->stop();
-    if (callPopup_->show(CallName, CallRoom, RoomNo[0]))
+    if (callPopup_->show(Call.CallName, Call.CallRoom, RoomNo[0]))
         Timer4->start();
     // The call must be on screen before it is heard. Pending events run once here; the pump
-    // must not hand over the next message in the middle of this one.
-    showingCall_ = true;
+    // does not hand over the next message in the middle of this one.
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    showingCall_ = false;
-    announcer_->CallVoiceCompose(CallName, CallRoom);
+    announcer_->CallVoiceCompose(Call.CallName, Call.CallRoom);
     Timer8->start();
 }
 
@@ -347,12 +370,7 @@ void FrmCall::Timer3_Timer() {
     // Messages wait while a read runs, so the next one handled sees the read's tables.
     if (reading_)
         return;
-    Timer3->stop();
-    if (showingCall_) {
-        Timer3->start();
-        return;
-    }
-    Timer3->start();
+    reception_->Timer3_Timer();
 }
 
 void FrmCall::Timer4_Timer() {
@@ -381,8 +399,7 @@ void FrmCall::Timer6_Timer() {
 }
 
 void FrmCall::Timer7_Timer() {
-    if (!Timer3->isActive() && !Timer4->isActive())
-        Timer3->start();
+    reception_->Timer7_Timer();
 }
 
 void FrmCall::Timer8_Timer() {

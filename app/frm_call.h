@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/message_interpreter.h"
+#include "net/message_reception.h"
 #include "waiting/call_list_reader.h"
 #include "waiting/wait_table.h"
 
@@ -33,7 +35,8 @@ class CallPopup;
 class FrmCall : public QWidget {
     Q_OBJECT
 public:
-    explicit FrmCall(QWidget* parent = nullptr);
+    // messagePort: the UDP port of the consultation rooms' messages; tests pass one of their own.
+    explicit FrmCall(QWidget* parent = nullptr, quint16 messagePort = net::MessageReception::Port);
     ~FrmCall() override;
 
     // The load step. False when another display already runs: the program ends at once.
@@ -56,11 +59,13 @@ public:
     screen::CallPopup* callPopup() const { return callPopup_; }
     voice::Announcer* announcer() const { return announcer_; }
     screen::RoomPanels* roomPanels() const { return panels_; }
+    net::MessageReception* messageReception() const { return reception_; }
+    net::MessageInterpreter* messageInterpreter() const { return interpreter_; }
 
     // The waiting tables SpData(0..7).
     waiting::SpData SpData;
-    // The last called patient.
-    QString CallCode, CallName, CallCategory, CallFromRoom, CallRoom, CallTime, CallState;
+    // The last called patient (Call.CallName, Call.CallRoom, ...).
+    net::CallFields Call;
     // True while the settings dialog is open; the main window then ignores keys.
     bool CallSetShow = false;
     // False: the next MenuModeSwitch sets "bar"; true: "channel".
@@ -87,6 +92,8 @@ protected:
 private:
     void createElements();
     void createTimers();
+    void createMessages(quint16 port);
+    void SocketBind();
     void keyDown(int key);
     void endProgram();
     void showSettingsDialog();
@@ -126,12 +133,13 @@ private:
     QPushButton* cmdMnuView = nullptr;
     screen::CallPopup* callPopup_ = nullptr;
     voice::Announcer* announcer_ = nullptr;
-    bool showingCall_ = false;
     QWidget* pnlImgBack = nullptr;
     QLabel* ImgImage = nullptr;
     screen::RoomPanels* panels_ = nullptr;
     screen::TvProgram* tv_ = nullptr;
     QLabel* lblTvError = nullptr;
+    net::MessageReception* reception_ = nullptr;
+    net::MessageInterpreter* interpreter_ = nullptr;
 
     QPointF dragOrigin_;
     bool skipMove_ = false;

@@ -27,8 +27,8 @@ protected:
         return w;
     }
     void call(FrmCall& w, const char* name, const char* room) {
-        w.CallName = u(name);
-        w.CallRoom = u(room);
+        w.Call.CallName = u(name);
+        w.Call.CallRoom = u(room);
         w.CallPopupShow();
     }
     static QLabel* popupLabel(FrmCall& w, const char* name) {

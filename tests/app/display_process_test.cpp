@@ -110,14 +110,23 @@ namespace {
 class PrivateXServer {
 public:
     PrivateXServer() {
-        for (int n = 150; n < 250 && display_.isEmpty(); ++n)
-            if (!QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(n)) &&
-                !QFileInfo::exists(QString("/tmp/.X%1-lock").arg(n)))
-                display_ = QString(":%1").arg(n);
-        xvfb_.start("Xvfb", {display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        xvfb_.waitForStarted();
-        waitFor([&] { return QFileInfo::exists("/tmp/.X11-unix/X" + display_.mid(1)); }, 5000);
+        // A display number nobody uses; a server that cannot take it ends at once, so try on.
+        for (int n = 150 + int(QCoreApplication::applicationPid() % 50); n < 260; ++n) {
+            if (QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(n)) ||
+                QFileInfo::exists(QString("/tmp/.X%1-lock").arg(n)))
+                continue;
+            display_ = QString(":%1").arg(n);
+            xvfb_.start("Xvfb", {display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+            if (xvfb_.waitForStarted() &&
+                waitFor([&] { return rootProperty("_NET_WM_NAME").contains("_NET_WM_NAME"); },
+                        5000))
+                return;
+            xvfb_.kill();
+            xvfb_.waitForFinished();
+        }
+        display_.clear();
     }
+    bool running() const { return !display_.isEmpty(); }
     ~PrivateXServer() {
         for (QProcess* p : {&wm_, &xvfb_})
             if (p->state() != QProcess::NotRunning) {
@@ -132,12 +141,13 @@ public:
         e.insert("DISPLAY", display_);
         return e;
     }
-    void startWindowManager() {
+    bool startWindowManager() {
         wm_.setProcessEnvironment(env());
         wm_.start("openbox", {"--sm-disable"});
-        wm_.waitForStarted();
-        waitFor([&] { return !rootProperty("_NET_SUPPORTING_WM_CHECK").contains("not found"); },
-                5000);
+        return wm_.waitForStarted() &&
+               waitFor(
+                   [&] { return rootProperty("_NET_SUPPORTING_WM_CHECK").contains("window id"); },
+                   10000);
     }
     QString rootProperty(const QString& name) const { return xprop({"-root", name}); }
     QString xprop(const QStringList& args) const {
@@ -159,7 +169,8 @@ TEST(DisplayWithWindowManager, StaysAboveTheTvProgram) {
     if (QStandardPaths::findExecutable("openbox").isEmpty())
         GTEST_SKIP() << "openbox is not installed";
     PrivateXServer x;
-    x.startWindowManager();
+    ASSERT_TRUE(x.running());
+    ASSERT_TRUE(x.startWindowManager());
     testenv::Drives drives;
     drives.write(
         "c/dudaruvar/KovCall.ini",
@@ -183,7 +194,9 @@ TEST(DisplayWithWindowManager, StaysAboveTheTvProgram) {
         return QString();
     };
     QString tv, main;
-    ASSERT_TRUE(waitFor([&] { return !(tv = windowOf("tvprog")).isEmpty(); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return !(tv = windowOf("tvprog")).isEmpty(); }, 15000))
+        << x.rootProperty("_NET_CLIENT_LIST").toStdString()
+        << display.readAllStandardError().toStdString();
     ASSERT_TRUE(waitFor([&] { return !(main = windowOf(u("Kov 대기자시스템"))).isEmpty(); }, 5000));
     QTest::qWait(500);
     EXPECT_TRUE(x.xprop({"-id", main, "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE"));

@@ -193,8 +193,8 @@ TEST_F(ScreenModeX11, PopupPlacementOnTheScreen) {
     for (const auto& c : cases) {
         auto w = display(u("[호출패널만보일설정]\r\n사용여부=%1\r\n").arg(c.onlyCalls));
         w->move(0, 0);
-        w->CallName = u("홍길동");
-        w->CallRoom = "1";
+        w->Call.CallName = u("홍길동");
+        w->Call.CallRoom = "1";
         w->CallPopupShow();
         QWidget* popup = w->callPopup()->popup();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));

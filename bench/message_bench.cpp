@@ -1,0 +1,118 @@
+// The cost of the message path against the 100 ms pump tick: storing one datagram (queue and
+// log), and MessageDispatch of an "Ins1" into a full 300-row table including its redraw by the
+// main window's RoomListDraw. "pct_of_tick" is the time of one operation as a percentage of the
+// tick (wall-clock time, as the tick is), measured in the same run.
+#include "app/frm_call.h"
+#include "config/kovcall.h"
+#include "net/message_reception.h"
+#include "platform/codepage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr double TickSeconds = 0.1;
+
+// Seconds per iteration divided by the tick, in percent.
+benchmark::Counter percentOfTick() {
+    return benchmark::Counter(TickSeconds / 100, benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
+}
+
+QString timeText(int i) {
+    return QString("%1").arg(80000 + i * 10, 6, 10, QChar('0'));
+}
+
+struct Clinic {
+    QTemporaryDir dir;
+    Clinic() {
+        qputenv("KOVCALL_DRIVES", QFile::encodeName(dir.path()));
+        QDir().mkpath(dir.path() + "/c/dudaruvar/logfiles");
+        QFile ini(dir.path() + "/c/dudaruvar/KovCall.ini");
+        ini.open(QIODevice::WriteOnly);
+        ini.write(
+            platform::toCp949(QString::fromUtf8("[진료실설정]\r\n진료실1=1\r\n진료실2=1\r\n")));
+    }
+};
+
+Clinic& clinic() {
+    static Clinic c;
+    return c;
+}
+
+void BM_StoreOneDatagram(benchmark::State& state) {
+    clinic();
+    const bool logged = state.range(0) != 0;
+    const QString folder = clinic().dir.path() + "/c/dudaruvar/logfiles";
+    if (!logged)
+        QDir(folder).removeRecursively();
+    QTimer timer3, timer4;
+    net::MessageReception reception(&timer3, &timer4, 0);
+    const QByteArray datagram =
+        platform::toCp949(QString::fromUtf8("<1^Ins1^123^홍길동^1^2^093015^1>"));
+    for (auto _ : state) {
+        reception.Winsock1_DataArrival(datagram);
+        if (reception.queued() > 10000) {
+            state.PauseTiming();
+            reception.clearQueue();
+            state.ResumeTiming();
+        }
+    }
+    QDir().mkpath(folder);
+    state.counters["pct_of_tick"] = percentOfTick();
+}
+BENCHMARK(BM_StoreOneDatagram)->Arg(0)->Arg(1)->ArgName("logged")->UseRealTime();
+
+// The main window loaded on a clinic with rooms 1 and 2, room 1's table full.
+struct Display {
+    std::unique_ptr<FrmCall> frm;
+    Display() {
+        clinic();
+        frm = std::make_unique<FrmCall>(nullptr, 0);
+        frm->load();
+        for (QTimer* t : frm->findChildren<QTimer*>())
+            t->stop();
+        for (int i = 1; i <= 300; ++i)
+            frm->SpData[0].writeRow(i, waiting::Patient{QString::fromUtf8("환자%1").arg(i),
+                                                        QString::number(i), "1", "1", timeText(i),
+                                                        "1"});
+    }
+};
+
+void BM_DispatchIns1IntoAFullTable(benchmark::State& state) {
+    static Display display;
+    net::MessageInterpreter* interpreter = display.frm->messageInterpreter();
+    int i = 0;
+    for (auto _ : state) {
+        // An existing patient moves to another place in the full table: find, delete in every
+        // table, insert in time order, two redraws, the received-sound setting read.
+        const int code = 1 + (i * 37) % 300;
+        const QString message = QString::fromUtf8("<1^Ins1^%1^환자%1^1^1^%2^1>")
+                                    .arg(code)
+                                    .arg(timeText((i * 53) % 300));
+        interpreter->MessageDispatch(message);
+        ++i;
+    }
+    if (display.frm->SpData[0].count() != 300)
+        state.SkipWithError("the table did not stay full");
+    state.counters["pct_of_tick"] = percentOfTick();
+}
+BENCHMARK(BM_DispatchIns1IntoAFullTable)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,119 @@
+#include "message_reception.h"
+
+#include "platform/codepage.h"
+
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QNetworkInterface>
+#include <QTimer>
+#include <QUdpSocket>
+
+namespace net {
+
+namespace {
+
+// Datagrams read per socket event. The socket fires again while more wait, so a flood is read in
+// slices and the timers and the drawing get their turn in between.
+constexpr int DatagramsPerEvent = 64;
+
+// Room in the kernel for a burst while the display is busy drawing or reading the lists (the
+// kernel keeps this to its own maximum).
+constexpr int ReceiveBufferBytes = 4 * 1024 * 1024;
+
+} // namespace
+
+MessageReception::MessageReception(QTimer* timer3, QTimer* timer4, quint16 port, QObject* parent)
+    : QObject(parent), Timer3(timer3), Timer4(timer4), port_(port), Winsock1(new QUdpSocket(this)) {
+    Winsock1->setObjectName("Winsock1");
+    connect(Winsock1, &QUdpSocket::readyRead, this, &MessageReception::readPending);
+}
+
+MessageReception::~MessageReception() = default;
+
+QString MessageReception::SocketBind() {
+    QString error;
+    // No address sharing: a second display on the same port must fail here rather than take
+    // half of the datagrams.
+    if (!Winsock1->bind(QHostAddress::Any, port_, QAbstractSocket::DontShareAddress))
+        error = Winsock1->errorString();
+    else
+        Winsock1->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption,
+                                  ReceiveBufferBytes);
+    SocketBound = true;
+    return error;
+}
+
+quint16 MessageReception::boundPort() const {
+    return Winsock1->state() == QAbstractSocket::BoundState ? Winsock1->localPort() : 0;
+}
+
+QString MessageReception::textOf(const QByteArray& datagram) {
+    return platform::fromCp949(datagram);
+}
+
+void MessageReception::readPending() {
+    for (int i = 0; i < DatagramsPerEvent && Winsock1->hasPendingDatagrams(); ++i) {
+        const QNetworkDatagram d = Winsock1->receiveDatagram();
+        Winsock1_DataArrival(d.data());
+    }
+}
+
+void MessageReception::Winsock1_DataArrival(const QByteArray& datagram) {
+    const QString text = textOf(datagram);
+    RecvBusy = true;
+    if (text.startsWith('<') && text.endsWith('>')) {
+        SpQue.push_back(datagram);
+        queuedBytes_ += datagram.size();
+        log_.write(datagram, text);
+    }
+    RecvBusy = false;
+}
+
+void MessageReception::clearQueue() {
+    SpQue.clear();
+    queuedBytes_ = 0;
+    RecvBusy = false;
+}
+
+void MessageReception::Timer3_Timer() {
+    Timer3->stop();
+    // A tick inside a running dispatch (a call popup lets pending events run) leaves the pump to
+    // the outer tick, which restarts it; interpreting two messages at once would mix them.
+    if (dispatching_)
+        return;
+    // Storing and taking share one thread, so a busy store cannot be waited for here; the next
+    // tick takes the message instead.
+    if (SpQue.empty() || RecvBusy) {
+        Timer3->start();
+        return;
+    }
+    const QByteArray oldest = std::move(SpQue.front());
+    SpQue.pop_front();
+    queuedBytes_ -= oldest.size();
+
+    dispatching_ = true;
+    emit messageTaken(textOf(oldest));
+    dispatching_ = false;
+
+    if (!Timer4->isActive())
+        Timer3->start();
+}
+
+void MessageReception::Timer7_Timer() {
+    if (!Timer3->isActive() && !Timer4->isActive())
+        Timer3->start();
+}
+
+QString MessageReception::localAddress() {
+    for (const QNetworkInterface& nif : QNetworkInterface::allInterfaces()) {
+        if (!(nif.flags() & QNetworkInterface::IsUp) ||
+            (nif.flags() & QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& e : nif.addressEntries())
+            if (e.ip().protocol() == QAbstractSocket::IPv4Protocol)
+                return e.ip().toString();
+    }
+    return QStringLiteral("127.0.0.1");
+}
+
+} // namespace net

@@ -1,0 +1,166 @@
+// The display program itself under a flood of messages from kovcall-send: it must keep running
+// and drawing, log every message it accepted, in order, and keep its memory bounded.
+#include "net_support.h"
+#include "platform/codepage.h"
+#include "tests/support/test_env.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using nettest::waitUntil;
+
+namespace {
+
+long long statusKb(qint64 pid, const char* field) {
+    QFile f(QString("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The menu button of the main window at (0, 0): its caption changes with F12. Other tests may
+// show windows on the same X server, so ours is raised first.
+QImage menuButton(const QString& window) {
+    run("xdotool", {"windowraise", window});
+    return QGuiApplication::primaryScreen()->grabWindow(0, 16, 640, 83, 21).toImage();
+}
+
+bool flat(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != image.pixel(0, 0))
+                return false;
+    return true;
+}
+
+} // namespace
+
+TEST(DisplayFlood, KeepsRunningAndDrawingAndLogsEveryAcceptedMessageInOrder) {
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "needs an X display";
+    if (!nettest::enterPrivateNetwork())
+        GTEST_SKIP() << "needs a network namespace of its own (root) for port 9030";
+    testenv::Drives drives;
+    QDir().mkpath(drives.path("c/dudaruvar/logfiles"));
+    drives.write("c/dudaruvar/KovCall.ini",
+                 platform::toCp949(QString::fromUtf8("[진료실설정]\r\n진료실1=1\r\n")));
+
+    QProcess display;
+    display.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    display.start(testenv::binDir() + "/kovcall", {});
+    ASSERT_TRUE(display.waitForStarted());
+    const auto stopDisplay = qScopeGuard([&] {
+        display.terminate();
+        if (!display.waitForFinished(5000))
+            display.kill();
+        display.waitForFinished(5000);
+    });
+
+    // Bound once a probe is logged; shown once the window carries its title.
+    const QString logFile =
+        drives.path("c/dudaruvar/logfiles/") + QDate::currentDate().toString("yyyyMMdd") + ".txt";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            nettest::sendDatagrams(9030, {"<0^probe>"});
+            QThread::msleep(100);
+            return QFile::exists(logFile);
+        },
+        20000));
+    QString window;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            window = run("xdotool", {"search", "--onlyvisible", "--pid",
+                                     QString::number(display.processId()), "--name", "^Kov "});
+            return !window.isEmpty();
+        },
+        20000));
+    window = window.split('\n').first();
+    // The window is drawn (the button shows a caption, not one flat colour) and stands still.
+    QImage buttonBefore;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QImage previous = buttonBefore;
+            QThread::msleep(300);
+            buttonBefore = menuButton(window);
+            return !previous.isNull() && buttonBefore == previous && !flat(buttonBefore);
+        },
+        20000));
+    const long long rssBefore = statusKb(display.processId(), "VmRSS:");
+    const qsizetype probes =
+        nettest::logLines(drives.read(logFile.mid(drives.root().size() + 1))).size();
+
+    const QStringList messages = nettest::floodMessages(20000);
+    const long long dropsBefore = nettest::udpCounter("InErrors");
+    QProcess sender;
+    sender.start(testenv::binDir() + "/kovcall-send", {"--interval", "0.1"});
+    ASSERT_TRUE(sender.waitForStarted());
+    sender.write((messages.join('\n') + '\n').toUtf8());
+    sender.closeWriteChannel();
+
+    // Half-way through, the operator presses F12: the display must answer and redraw.
+    waitUntil([] { return false; }, 1000);
+    run("xdotool", {"windowfocus", window});
+    run("xdotool", {"key", "F12"});
+    QImage buttonDuring;
+    waitUntil(
+        [&] {
+            buttonDuring = menuButton(window);
+            return buttonDuring != buttonBefore;
+        },
+        3000);
+    EXPECT_NE(buttonDuring, buttonBefore) << "the display did not redraw during the flood";
+
+    ASSERT_TRUE(waitUntil([&] { return sender.state() == QProcess::NotRunning; }, 60000));
+    ASSERT_EQ(sender.exitCode(), 0);
+    // F12 again switches back: the same caption, drawn again.
+    run("xdotool", {"windowfocus", window});
+    run("xdotool", {"key", "F12"});
+    EXPECT_TRUE(waitUntil([&] { return menuButton(window) == buttonBefore; }, 3000));
+    const long long dropped = nettest::udpCounter("InErrors") - dropsBefore;
+
+    QStringList framedSent;
+    for (const QString& m : messages)
+        if (nettest::framed(m))
+            framedSent << m;
+    const QString relative = logFile.mid(drives.root().size() + 1);
+    QList<QByteArray> lines;
+    waitUntil(
+        [&] {
+            lines = nettest::logLines(drives.read(relative));
+            return lines.size() >= probes + framedSent.size() - dropped;
+        },
+        10000);
+    EXPECT_EQ(display.state(), QProcess::Running);
+    const long long rssPeak = statusKb(display.processId(), "VmHWM:");
+    std::printf("[ flood    ] display memory: %lld KB before the flood, peak %lld KB; %lld of "
+                "20000 datagrams dropped by the kernel\n",
+                rssBefore, rssPeak, dropped);
+
+    // Every accepted message, in the order sent, each once, none made up.
+    lines = lines.mid(probes);
+    EXPECT_EQ(lines.size(), framedSent.size() - dropped);
+    qsizetype at = 0;
+    for (const QByteArray& line : lines) {
+        const QString message = platform::fromCp949(line).mid(10);
+        while (at < framedSent.size() && framedSent[at] != message)
+            ++at;
+        ASSERT_LT(at, framedSent.size()) << "out of order or unknown: " << line.constData();
+        ++at;
+    }
+}

@@ -1,0 +1,128 @@
+#include "app/frm_call.h"
+#include "config/kovcall.h"
+#include "net_support.h"
+#include "platform/codepage.h"
+#include "screen/room_panels.h"
+#include "tests/support/test_env.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using nettest::waitUntil;
+
+namespace {
+
+// The main window on a message port of its own, loaded on a clinic with one room, 2, whose
+// current-patient box shows the patient in consultation.
+class MainWindow : public testing::Test {
+protected:
+    testenv::Drives drives;
+    std::unique_ptr<FrmCall> frm;
+
+    void SetUp() override {
+        drives.write("c/dudaruvar/KovCall.ini",
+                     platform::toCp949(QString::fromUtf8("[진료실설정]\r\n진료실2=1\r\n"
+                                                         "[보여질대기자명칭설정]\r\n"
+                                                         "보여질대기자명칭0=True\r\n"
+                                                         "[전환시간설정]\r\n화면대기=3\r\n")));
+    }
+    void TearDown() override {
+        frm.reset();
+        KovCall::IniPath.clear();
+        KovCall::SetupValue.fill(QString());
+    }
+    void load(quint16 port = 0) {
+        frm = std::make_unique<FrmCall>(nullptr, port);
+        ASSERT_TRUE(frm->load());
+    }
+    void send(const char* message) {
+        nettest::sendDatagrams(frm->messageReception()->boundPort(),
+                               {platform::toCp949(QString::fromUtf8(message))});
+    }
+    bool listed(const char* code) { return frm->SpData[0].findByCode(code) != 0; }
+};
+
+} // namespace
+
+TEST_F(MainWindow, AppliesMessagesFromItsSocketAndKeepsTheCall) {
+    load();
+    ASSERT_NE(frm->messageReception()->boundPort(), 0);
+    auto* address = frm->initializeWindow()->findChild<QLabel*>("lblMyIp");
+    ASSERT_NE(address, nullptr);
+    EXPECT_EQ(address->text(), net::MessageReception::localAddress());
+
+    send("<1^Ins1^123^홍길동^1^2^093015^1>");
+    ASSERT_TRUE(waitUntil([&] { return listed("123"); }));
+    EXPECT_EQ(frm->SpData[0].cell(1, waiting::Room), "2");
+
+    send("<1^Call^123^홍길동^1^0-2^093015^1|>");
+    ASSERT_TRUE(waitUntil([&] { return !listed("123"); }));
+    EXPECT_EQ(frm->Call.CallName, QString::fromUtf8("홍길동"));
+    EXPECT_EQ(frm->Call.CallRoom, "2");
+}
+
+TEST_F(MainWindow, EmptiesACurrentPatientBoxOnlyWhenItShowsTheLeavingPatient) {
+    load();
+    QLabel* box = frm->roomPanels()->pnlNm(2);
+    send("<1^Ins1^1^홍길동^1^2^090000^1>");
+    send("<1^Ins1^2^김영희^1^2^090001^1>");
+    ASSERT_TRUE(waitUntil([&] { return listed("2"); }));
+
+    box->setText(QString::fromUtf8("김영희"));
+    send("<1^Del^1^홍길동^1^2^090000^1>");
+    ASSERT_TRUE(waitUntil([&] { return !listed("1"); }));
+    EXPECT_EQ(box->text(), QString::fromUtf8("김영희"));
+
+    send("<1^Del^2^김영희^1^2^090001^1>");
+    ASSERT_TRUE(waitUntil([&] { return !listed("2"); }));
+    EXPECT_EQ(box->text(), "");
+}
+
+TEST_F(MainWindow, HoldsMessagesWhileTheCallPopupTimerRunsAndGoesOnAfterIt) {
+    load();
+    // Stands in for the popup of the call, which starts Timer4 (here 3 seconds).
+    QObject::connect(frm->messageInterpreter(), &net::MessageInterpreter::drawRoomList,
+                     [this](int, int, const QString& mode) {
+                         if (mode == "Call")
+                             frm->Timer4->start();
+                     });
+    ASSERT_TRUE(waitUntil([&] { return !frm->Timer4->isActive(); })); // the start-up period
+    send("<1^Ins1^1^홍길동^1^2^090000^1>");
+    send("<1^Call^1^홍길동^1^0-2^090000^1|>");
+    ASSERT_TRUE(waitUntil([&] { return frm->Timer4->isActive(); }));
+    send("<1^Ins1^2^김영희^1^2^090001^1>");
+    ASSERT_TRUE(waitUntil([&] { return frm->messageReception()->queued() == 1; }));
+    ASSERT_TRUE(frm->Timer4->isActive());
+    EXPECT_FALSE(listed("2"));
+    EXPECT_FALSE(frm->Timer3->isActive());
+
+    ASSERT_TRUE(waitUntil([&] { return listed("2"); }));
+    EXPECT_FALSE(frm->Timer4->isActive());
+}
+
+TEST_F(MainWindow, ToldOnceWhenThePortIsTakenAndWorksOn) {
+    QUdpSocket holder;
+    ASSERT_TRUE(holder.bind(QHostAddress::Any, 0, QAbstractSocket::DontShareAddress));
+    // The message does not hold up the start: the display goes on behind it.
+    auto boxes = [&] {
+        QStringList texts;
+        for (auto* box : frm->findChildren<QMessageBox*>("SocketBindError"))
+            if (box->isVisible())
+                texts << box->text();
+        return texts;
+    };
+    load(holder.localPort());
+    EXPECT_EQ(boxes().size(), 1);
+    EXPECT_FALSE(boxes().value(0).isEmpty());
+    EXPECT_TRUE(frm->messageReception()->SocketBound);
+
+    // The lists go on; no second box comes.
+    waitUntil([&] { return frm->Timer3->isActive(); }, 3000);
+    EXPECT_TRUE(frm->Timer3->isActive());
+    EXPECT_TRUE(frm->load());
+    EXPECT_EQ(boxes().size(), 1);
+}
