@@ -51,6 +51,15 @@ QString MidByte(const QString& text, int start, int length) {
     return out;
 }
 
+QString TrimSpaces(const QString& text) {
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b] == ' ')
+        ++b;
+    while (e > b && text[e - 1] == ' ')
+        --e;
+    return text.mid(b, e - b);
+}
+
 double NumberValue(const QString& text) {
     int i = 0;
     const int n = int(text.size());

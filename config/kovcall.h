@@ -22,6 +22,8 @@ void IniWrite(const QString& section, const QString& key, const QString& value);
 // The part of text from byte start (from 1), at most length bytes counted in CP949; a length of
 // 0 or less takes the rest. A double-byte character is never split.
 QString MidByte(const QString& text, int start, int length);
+// Removes leading and trailing spaces, and only spaces, as the clinic's programs trim.
+QString TrimSpaces(const QString& text);
 
 // Settings-file numbers: the leading numeric part of the text ("&H8000&" is hexadecimal);
 // text without one reads as 0.

@@ -1,25 +1,12 @@
 #include "setup_db.h"
 
+#include "config/kovcall.h"
 #include "jet/reader.h"
 #include "platform/winpath.h"
 
 #include <QFileInfo>
 
 namespace KovCall {
-
-namespace {
-
-// Trim as the clinic's programs do: spaces only.
-QString trimSpaces(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b] == ' ')
-        ++b;
-    while (e > b && s[e - 1] == ' ')
-        --e;
-    return s.mid(b, e - b);
-}
-
-} // namespace
 
 QString SetupCodeRead(qint16 code) {
     return SetupCodeRead(code, jet::threadReader());
@@ -37,7 +24,7 @@ QString SetupCodeRead(qint16 code, jet::Reader& reader) {
     for (size_t c = 0; c < r.columns.size(); ++c)
         if (r.columns[c].name.compare(QLatin1String("nm"), Qt::CaseInsensitive) == 0)
             // A null value reads as empty text rather than failing every read of the lists.
-            return trimSpaces(r.rows.front()[c].toText());
+            return KovCall::TrimSpaces(r.rows.front()[c].toText());
     throw jet::Error(jet::errc::ColumnNotFound,
                      QStringLiteral("'nm' 열이 'setup' 테이블에 없습니다."));
 }

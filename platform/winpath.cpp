@@ -58,6 +58,16 @@ QString resolveBelow(QString base, const QStringList& parts) {
 
 } // namespace
 
+namespace {
+
+// Both separators: the clinic's files name Windows paths, and people type either.
+QStringList components(const QString& path) {
+    static const QRegularExpression separators(QStringLiteral(R"([\\/])"));
+    return path.split(separators, Qt::SkipEmptyParts);
+}
+
+} // namespace
+
 QString localPath(const QString& windowsPath) {
     QString p = windowsPath.trimmed();
     if (p.isEmpty())
@@ -66,15 +76,15 @@ QString localPath(const QString& windowsPath) {
         return p; // already a Linux path
     QString root = drivesRoot();
     if (p.startsWith("\\\\") || p.startsWith("//")) {
-        QStringList parts = p.mid(2).split(QRegularExpression(R"([\\/])"), Qt::SkipEmptyParts);
+        QStringList parts = components(p.mid(2));
         return resolveBelow(resolveBelow(root, {QStringLiteral("unc")}), parts);
     }
     if (p.size() >= 2 && p[1] == ':' && p[0].isLetter()) {
         QString drive = QString(p[0].toLower());
-        QStringList parts = p.mid(2).split(QRegularExpression(R"([\\/])"), Qt::SkipEmptyParts);
+        QStringList parts = components(p.mid(2));
         return resolveBelow(root + '/' + drive, parts);
     }
-    QStringList parts = p.split(QRegularExpression(R"([\\/])"), Qt::SkipEmptyParts);
+    QStringList parts = components(p);
     return resolveBelow(QDir::currentPath(), parts);
 }
 

@@ -14,15 +14,6 @@ namespace waiting {
 
 namespace {
 
-QString trimSpaces(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b] == ' ')
-        ++b;
-    while (e > b && s[e - 1] == ' ')
-        --e;
-    return s.mid(b, e - b);
-}
-
 QString timeText(const jet::Value& v) {
     if (v.kind == jet::Value::Kind::DateTime)
         return v.toDateTime().time().toString(QStringLiteral("HHmmss"));
@@ -90,7 +81,7 @@ public:
     }
 
     QChar digit(int k) const {
-        const QString digits = trimSpaces(s_.roomDigits);
+        const QString digits = KovCall::TrimSpaces(s_.roomDigits);
         return k < digits.size() ? digits[k] : QChar('0');
     }
 
@@ -108,10 +99,10 @@ public:
         int n = 0;
         for (const auto& row : r.rows) {
             // Columns of the fixed select list: code, nm, gb1, gb2, gb3, gb4, gb5, tme, sw1.
-            Patient p{trimSpaces(row[1].toText()),
-                      trimSpaces(row[0].toText()),
-                      trimSpaces(row[3].toText()),
-                      trimSpaces(row[6].toText()),
+            Patient p{KovCall::TrimSpaces(row[1].toText()),
+                      KovCall::TrimSpaces(row[0].toText()),
+                      KovCall::TrimSpaces(row[3].toText()),
+                      KovCall::TrimSpaces(row[6].toText()),
                       timeText(row[7]),
                       row[8].toText()};
             t.writeRow(++n, p); // rows past 300 are not kept
@@ -131,7 +122,7 @@ public:
         const int nm = col("nm"), code = col("code"), gb1 = col("gb1"), gb2 = col("gb2"),
                   tme = col("tme");
         auto cell = [](const std::vector<jet::Value>& row, int c) {
-            return c < 0 ? QString() : trimSpaces(row[size_t(c)].toText());
+            return c < 0 ? QString() : KovCall::TrimSpaces(row[size_t(c)].toText());
         };
         for (const auto& row : r.rows)
             t.writeRow(++n, Patient{cell(row, nm), cell(row, code), cell(row, gb1), cell(row, gb2),
@@ -184,7 +175,7 @@ QString ReserveQuery(const QDate& today, const QTime& now, const QString& value1
     QString q = QStringLiteral("select * from reserve where ymd = '") +
                 today.toString(QStringLiteral("yyyyMMdd")) + "'";
     q += QStringLiteral(" and tn1 = 1 ");
-    if (trimSpaces(value100) == "YES1")
+    if (KovCall::TrimSpaces(value100) == "YES1")
         q += QStringLiteral(" and tme <= '") + now.toString(QStringLiteral("HH:mm:ss")) + "'";
     if (digit.isDigit() && digit != '0')
         q += QStringLiteral(" and gb2 = ") + QString::number(digit.digitValue());
@@ -216,7 +207,7 @@ ListReadResult CallListRead(const SpData& current, const ReadSettings& settings,
 ListReadResult CallListReserveRead(const SpData& current, const ReadSettings& settings,
                                    const QDateTime& now, jet::Reader& reader) {
     Read r(current, settings, now, reader);
-    const int rooms = int(trimSpaces(settings.roomDigits).size());
+    const int rooms = int(KovCall::TrimSpaces(settings.roomDigits).size());
     try {
         r.opening();
         for (int k = 0; k < rooms && k <= settings.roomNo[0]; ++k) {

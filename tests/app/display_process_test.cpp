@@ -17,17 +17,6 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-bool waitFor(const std::function<bool()>& condition, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (condition())
-            return true;
-        QTest::qWait(50);
-    }
-    return condition();
-}
-
 QString run(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
@@ -72,7 +61,7 @@ protected:
 TEST_F(DisplayProgram, FirstStartSecondStartAndEscape) {
     const QString ini = drives.path("c/DudAruvAR/KovCall.ini");
     start(first);
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(ini); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(ini); }, 10000));
     const QString text = platform::fromCp949(drives.read("c/DudAruvAR/KovCall.ini"));
     EXPECT_TRUE(text.contains(u("[음성호출설정]\r\n음성호출사용여부0=True\r\n음성호출시간=0\r\n")))
         << text.toStdString();
@@ -87,8 +76,8 @@ TEST_F(DisplayProgram, FirstStartSecondStartAndEscape) {
 
     // After the start-up window the main window shows; ESC on it ends the display.
     QString id;
-    ASSERT_TRUE(waitFor([&] { return !(id = mainWindowId()).isEmpty(); }, 10000));
-    ASSERT_TRUE(waitFor(
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(id = mainWindowId()).isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return run("xdotool", {"getwindowgeometry", id}).contains("1024x768");
         },
@@ -118,8 +107,8 @@ public:
             display_ = QString(":%1").arg(n);
             xvfb_.start("Xvfb", {display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
             if (xvfb_.waitForStarted() &&
-                waitFor([&] { return rootProperty("_NET_WM_NAME").contains("_NET_WM_NAME"); },
-                        5000))
+                QTest::qWaitFor(
+                    [&] { return rootProperty("_NET_WM_NAME").contains("_NET_WM_NAME"); }, 5000))
                 return;
             xvfb_.kill();
             xvfb_.waitForFinished();
@@ -145,7 +134,7 @@ public:
         wm_.setProcessEnvironment(env());
         wm_.start("openbox", {"--sm-disable"});
         return wm_.waitForStarted() &&
-               waitFor(
+               QTest::qWaitFor(
                    [&] { return rootProperty("_NET_SUPPORTING_WM_CHECK").contains("window id"); },
                    10000);
     }
@@ -194,10 +183,11 @@ TEST(DisplayWithWindowManager, StaysAboveTheTvProgram) {
         return QString();
     };
     QString tv, main;
-    ASSERT_TRUE(waitFor([&] { return !(tv = windowOf("tvprog")).isEmpty(); }, 15000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(tv = windowOf("tvprog")).isEmpty(); }, 15000))
         << x.rootProperty("_NET_CLIENT_LIST").toStdString()
         << display.readAllStandardError().toStdString();
-    ASSERT_TRUE(waitFor([&] { return !(main = windowOf(u("Kov 대기자시스템"))).isEmpty(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !(main = windowOf(u("Kov 대기자시스템"))).isEmpty(); }, 5000));
     QTest::qWait(500);
     EXPECT_TRUE(x.xprop({"-id", main, "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE"));
     const QStringList order = stacking().section('#', 1).split(',');

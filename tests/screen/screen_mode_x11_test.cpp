@@ -22,17 +22,6 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-bool waitFor(const std::function<bool()>& condition, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (condition())
-            return true;
-        QTest::qWait(50);
-    }
-    return condition();
-}
-
 QRegion serverShape(QWidget* w) {
     QRegion r;
     for (const QRect& rect : platform::windowShape(w->winId()))
@@ -95,7 +84,7 @@ TEST_F(ScreenModeX11, TheServerHoldsTheShapeOfEveryLayoutInBothModes) {
             QRegion expected = screen::WindowShape(n, c.t, channel);
             if (expected.isEmpty())
                 expected = QRegion(0, 0, 1024, 768);
-            ASSERT_TRUE(waitFor([&] { return serverShape(w.get()) == expected; }, 2000))
+            ASSERT_TRUE(QTest::qWaitFor([&] { return serverShape(w.get()) == expected; }, 2000))
                 << c.rooms << "/" << c.t << (channel ? " channel" : " bar");
             w->MenuModeSwitch();
         }
@@ -109,25 +98,26 @@ TEST_F(ScreenModeX11, TwoF12PressesBringBackTheBarMode) {
     EXPECT_EQ(button->geometry(), QRect(16, 640, 83, 21));
     QTest::keyClick(w.get(), Qt::Key_F12);
     EXPECT_EQ(button->text(), u("멘트보기"));
-    EXPECT_TRUE(
-        waitFor([&] { return serverShape(w.get()) == screen::WindowShape(1, 1, true); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return serverShape(w.get()) == screen::WindowShape(1, 1, true); }, 2000));
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(button->text(), u("채널변경"));
-    EXPECT_TRUE(
-        waitFor([&] { return serverShape(w.get()) == screen::WindowShape(1, 1, false); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return serverShape(w.get()) == screen::WindowShape(1, 1, false); }, 2000));
 }
 
 TEST_F(ScreenModeX11, EscapeClosesTheWindowTitledAfterTheCommandAndLeavesOthers) {
     QProcess tv, other;
     tv.start("xmessage", {"-title", "TVView", "television"});
     other.start("xmessage", {"-title", "notes", "other program"});
-    ASSERT_TRUE(waitFor([] { return windowTitled("TVView") && windowTitled("notes"); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return windowTitled("TVView") && windowTitled("notes"); }, 5000));
 
     // The command names a Windows program that cannot run here; its title still finds the window.
     auto w = display(u("[실행할프로그램설정]\r\n프로그램=C:\\TV\\tvview.exe\r\n"));
     w->Timer6->start(0);
     auto* error = w->findChild<QLabel*>("lblTvError");
-    ASSERT_TRUE(waitFor([&] { return error->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return error->isVisible(); }, 2000));
     EXPECT_TRUE(error->text().contains("C:\\TV\\tvview.exe"));
     EXPECT_TRUE(w->isVisible()); // the display still shows
 
@@ -144,7 +134,7 @@ TEST_F(ScreenModeX11, EscapeClosesTheProgramTheDisplayStarted) {
                   "--force-window=yes --title=\"Channel 7 live\"\r\n"));
     QTest::qWait(100);
     w->Timer6->start(0);
-    ASSERT_TRUE(waitFor([&] { return windowTitled("Channel 7 live"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windowTitled("Channel 7 live"); }, 10000));
     qint64 pid = 0;
     for (const auto& win : platform::topLevelWindows())
         if (win.title == "Channel 7 live")
@@ -153,7 +143,7 @@ TEST_F(ScreenModeX11, EscapeClosesTheProgramTheDisplayStarted) {
     // Its title has nothing to do with the command: the display closes it as the program it
     // started.
     QTest::keyClick(w.get(), Qt::Key_Escape);
-    EXPECT_TRUE(waitFor([&] { return !processRunning(pid); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !processRunning(pid); }, 5000));
 }
 
 TEST_F(ScreenModeX11, AProgramWithoutWindowsEndsWithSigterm) {
@@ -166,16 +156,16 @@ TEST_F(ScreenModeX11, AProgramWithoutWindowsEndsWithSigterm) {
     const qint64 pid = pgrep.readAllStandardOutput().trimmed().toLongLong();
     ASSERT_GT(pid, 0);
     QTest::keyClick(w.get(), Qt::Key_Escape);
-    EXPECT_TRUE(waitFor([&] { return !processRunning(pid); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !processRunning(pid); }, 2000));
 }
 
 TEST_F(ScreenModeX11, TheDisplayStaysAboveAProgramMappedAfterIt) {
     auto w = display(u("[진료실설정]\r\n진료실1=1\r\n"));
     QProcess later;
     later.start("xmessage", {"-title", "late window", "-geometry", "400x300+300+200", "x"});
-    ASSERT_TRUE(waitFor([] { return windowTitled("late window"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return windowTitled("late window"); }, 5000));
     // The display's window is raised back above it: it comes last among the top-level windows.
-    EXPECT_TRUE(waitFor(
+    EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             const auto windows = platform::topLevelWindows();
             return !windows.isEmpty() && windows.last().id == w->winId();
