@@ -5,6 +5,7 @@
 #include "platform/single_instance.h"
 #include "platform/window_layer.h"
 #include "platform/winpath.h"
+#include "screen/background.h"
 #include "screen/room_panels.h"
 #include "screen/ticker.h"
 #include "screen/units.h"
@@ -64,6 +65,7 @@ void FrmCall::createElements() {
     ImgBack->setObjectName("ImgBack");
     ImgBack->setAlignment(Qt::AlignLeft | Qt::AlignTop); // drawn at its own size, not stretched
     ImgBack->installEventFilter(this);
+    background_ = new screen::Background(ImgBack, this);
 
     pnlImgBack = new QWidget(pnlBack);
     pnlImgBack->setObjectName("pnlImgBack");
@@ -164,12 +166,14 @@ bool FrmCall::load() {
         emit ended();
     });
     FrmInitialize_->load(geometry(), localAddress());
+    connect(panels_, &screen::RoomPanels::progress, FrmInitialize_, &FrmInitialize::setProgress);
     FrmInitialize_->setProgress(QString::fromUtf8("진료실 설정중.."));
+    const int rooms = int(SetupValue[2].trimmed().size());
 
     FrmInitialize_->setProgress(QString::fromUtf8("속성 적용중.."));
-    ImgBack->show();
-    panels_->hideAll();
+    screen::ScreenInit(ImgBack, pnlCall, nullptr, pnlLogo, panels_);
     FrmInitialize_->setProgress(QString::fromUtf8("위치값 설정중.."));
+    panels_->Arrange_Img(rooms);
     ImgImage->show();
 
     FrmInitialize_->setProgress("color applying..");
@@ -178,13 +182,7 @@ bool FrmCall::load() {
     lblCallNm->setPalette(callPal);
     lblCallJin->setPalette(callPal);
 
-    const RoomCaptions captions = RoomCaptionLoad();
-    for (const RoomCaption& c : captions.captions)
-        if (QLabel* l = panels_->lblJin(c.panel))
-            l->setText(c.caption);
-    for (const DoctorBox& b : captions.doctorBoxes)
-        if (QLabel* box = panels_->pnlNm(b.panel))
-            box->setText(b.caption);
+    panels_->applyCaptions(RoomCaptionLoad());
 
     // The popup time is held in 16-bit arithmetic on Windows: up to 32 seconds are valid; a
     // longer value is kept to 32 seconds rather than overflowing.
@@ -196,14 +194,16 @@ bool FrmCall::load() {
 
     modeFlag = false;
     MenuModeSwitch();
+
+    background_->setChangeMinutes(WholeNumber(IniRead("전환시간설정", "배경전환", "60")));
     return true;
 }
 
 void FrmCall::rereadWaitingLists() {}
 
-void FrmCall::RoomListDraw(int table, int panel, const QString& mode) {
-    Q_UNUSED(table);
-    Q_UNUSED(panel);
+void FrmCall::RoomListDraw(int table, int panel, const QString& mode, const QString& callName) {
+    if (table >= 0 && table < int(SpData.size()))
+        panels_->RoomListDraw(SpData[size_t(table)], panel, mode, callName);
     if (mode == "Call")
         CallPopupShow();
 }
@@ -211,7 +211,19 @@ void FrmCall::RoomListDraw(int table, int panel, const QString& mode) {
 void FrmCall::CallPopupShow() {}
 
 void FrmCall::MenuModeSwitch() {
-    cmdMnuView->setText(QString::fromUtf8(modeFlag ? "멘트보기" : "채널변경"));
+    const QColor tickerText(3, 106, 135);
+    const QString tickerFont = QString::fromUtf8("굴림체");
+    QString mode;
+    if (modeFlag) {
+        mode = "channel";
+        cmdMnuView->setText(QString::fromUtf8("멘트보기"));
+        screen::TickerMove(pnlHosInfo, 8950, 9800, 5900, 800, tickerFont, 28, tickerText);
+    } else {
+        mode = "bar";
+        cmdMnuView->setText(QString::fromUtf8("채널변경"));
+        screen::TickerMove(pnlHosInfo, 2100, 10100, 11190, 800, tickerFont, 28, tickerText);
+    }
+    background_->setMode(mode);
     modeFlag = !modeFlag;
 }
 
@@ -246,7 +258,9 @@ void FrmCall::Timer4_Timer() {
         Timer3->start();
 }
 
-void FrmCall::Timer5_Timer() {}
+void FrmCall::Timer5_Timer() {
+    background_->Timer5_Timer();
+}
 
 void FrmCall::Timer6_Timer() {
     Timer6->stop();

@@ -16,6 +16,7 @@ namespace platform {
 class SingleInstance;
 }
 namespace screen {
+class Background;
 class RoomPanels;
 class Ticker;
 } // namespace screen
@@ -36,13 +37,16 @@ public:
     // The menu button's action: switches between the "bar" and the "channel" screen modes.
     void MenuModeSwitch();
     // Draws waiting table SpData(table) into room panel `panel`; mode "Call" marks the drawing
-    // that follows a call and goes on to the call popup.
-    void RoomListDraw(int table, int panel, const QString& mode);
+    // that follows a call and goes on to the call popup. callName is the called patient's name
+    // (the call fields' CallName), which the current-patient box shows in "Call" mode.
+    void RoomListDraw(int table, int panel, const QString& mode,
+                      const QString& callName = QString());
     // Shows the last call (popup or panel over the ticker) and starts its announcement.
     void CallPopupShow();
 
     FrmInitialize* initializeWindow() const { return FrmInitialize_; }
     screen::RoomPanels* roomPanels() const { return panels_; }
+    screen::Background* background() const { return background_; }
 
     // The waiting tables SpData(0..7).
     waiting::SpData SpData;
@@ -107,6 +111,7 @@ private:
     QWidget* pnlImgBack = nullptr;
     QLabel* ImgImage = nullptr;
     screen::RoomPanels* panels_ = nullptr;
+    screen::Background* background_ = nullptr;
 
     QPointF dragOrigin_;
     bool skipMove_ = false;
