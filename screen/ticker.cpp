@@ -43,7 +43,7 @@ double Ticker::pace(int speed) {
 }
 
 int Ticker::textWidth() const {
-    return caption_.isEmpty() ? 0 : fontMetrics().horizontalAdvance(caption_);
+    return textWidth_;
 }
 
 int Ticker::period() const {
@@ -73,11 +73,13 @@ QList<int> Ticker::textLefts(qint64 ms) const {
 void Ticker::renderText() {
     if (caption_.isEmpty()) {
         text_ = QPixmap();
+        textWidth_ = 0;
         return;
     }
     const QFontMetrics m = fontMetrics();
+    textWidth_ = m.horizontalAdvance(caption_);
     const qreal ratio = devicePixelRatioF();
-    QPixmap pm(QSize(m.horizontalAdvance(caption_), m.height()) * ratio);
+    QPixmap pm(QSize(textWidth_, m.height()) * ratio);
     pm.setDevicePixelRatio(ratio);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -101,8 +103,11 @@ void Ticker::restart() {
 void Ticker::step() {
     const QList<int> lefts = textLefts(clock_.elapsed());
     const int first = lefts.isEmpty() ? INT_MIN : lefts.first();
-    if (first != drawnFirst_)
-        update();
+    if (first == drawnFirst_)
+        return;
+    // Only the band the text runs in changes.
+    const int h = text_.isNull() ? height() : int(text_.height() / text_.devicePixelRatio());
+    update(0, (height() - h) / 2, width(), h);
 }
 
 void Ticker::paintEvent(QPaintEvent*) {

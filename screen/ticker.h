@@ -52,6 +52,7 @@ private:
     QString caption_;
     int speed_ = DefaultSpeed;
     QPixmap text_;
+    int textWidth_ = 0;
     QTimer frame_;
     QElapsedTimer clock_;
     qint64 shownAt_ = 0;
