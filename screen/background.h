@@ -12,7 +12,7 @@ namespace screen {
 
 class RoomPanels;
 
-// Folder of the background, logo-free call and change pictures.
+// Folder of the background and call pictures.
 inline const QString PictureFolder = QStringLiteral("c:\\dudaruvar\\background\\");
 
 // "bg" + N + "_" + template text + "re" when reservations are shown apart + "_" + mode word.
