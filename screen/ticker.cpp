@@ -11,9 +11,10 @@ namespace screen {
 
 namespace {
 
-// Below this many milliseconds per pixel the ticker moves several pixels per frame instead of
-// drawing faster than any screen shows.
-constexpr int ShortestFrameMs = 10;
+// Every frame wakes the display and the X server; beyond about 40 frames a second the text moves
+// by several whole pixels per frame instead, which looks as smooth at a television's distance
+// and keeps the idle display cheap.
+constexpr double ShortestFrameMs = 25;
 
 } // namespace
 
@@ -35,7 +36,8 @@ void Ticker::setCaption(const QString& text) {
 void Ticker::setSpeed(int speed) {
     speed_ = speed;
     const double msPerPixel = 1000.0 / pace(speed_);
-    frame_.setInterval(std::max(ShortestFrameMs, int(std::lround(msPerPixel))));
+    const double pixelsPerFrame = std::ceil(ShortestFrameMs / msPerPixel);
+    frame_.setInterval(int(std::lround(pixelsPerFrame * msPerPixel)));
 }
 
 double Ticker::pace(int speed) {

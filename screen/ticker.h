@@ -26,8 +26,9 @@ public:
     void setSpeed(int speed);
     int speed() const { return speed_; }
 
-    // Pixels per second of a speed value: 2000 / speed, so the default 30 runs at about 67
-    // pixels (under two characters of the 28-point text) per second.
+    // Pixels per second of a speed value: 2000 / speed, that is two pixels every `speed`
+    // milliseconds; the default 30 runs at about 67 pixels (under two characters of the
+    // 28-point text) per second. Frames come at most every 25 ms, each moving whole pixels.
     static double pace(int speed);
     // Left edges, in pixels of the ticker, of the copies of the text visible `ms` milliseconds
     // after the ticker started: the first copy enters at the right edge, and each next copy
