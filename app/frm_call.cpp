@@ -8,6 +8,7 @@
 #include "platform/window_layer.h"
 #include "platform/winpath.h"
 #include "platform/x11_windows.h"
+#include "screen/background.h"
 #include "screen/call_popup.h"
 #include "screen/menu_button.h"
 #include "screen/room_panels.h"
@@ -66,6 +67,7 @@ void FrmCall::createElements() {
     ImgBack->setObjectName("ImgBack");
     ImgBack->setAlignment(Qt::AlignLeft | Qt::AlignTop); // drawn at its own size, not stretched
     ImgBack->installEventFilter(this);
+    background_ = new screen::Background(ImgBack, this);
 
     pnlImgBack = new QWidget(pnlBack);
     pnlImgBack->setObjectName("pnlImgBack");
@@ -203,23 +205,19 @@ bool FrmCall::load() {
         emit ended();
     });
     FrmInitialize_->load(geometry(), net::MessageReception::localAddress());
+    connect(panels_, &screen::RoomPanels::progress, FrmInitialize_, &FrmInitialize::setProgress);
     FrmInitialize_->setProgress(QString::fromUtf8("진료실 설정중.."));
+    const int rooms = int(SetupValue[2].trimmed().size());
 
     FrmInitialize_->setProgress(QString::fromUtf8("속성 적용중.."));
-    ImgBack->show();
-    panels_->hideAll();
+    screen::ScreenInit(ImgBack, callPopup_->pnlCall(), callPopup_->popup(), pnlLogo, panels_);
     FrmInitialize_->setProgress(QString::fromUtf8("위치값 설정중.."));
+    panels_->Arrange_Img(rooms);
     ImgImage->show();
 
     FrmInitialize_->setProgress("color applying..");
 
-    const RoomCaptions captions = RoomCaptionLoad();
-    for (const RoomCaption& c : captions.captions)
-        if (QLabel* l = panels_->lblJin(c.panel))
-            l->setText(c.caption);
-    for (const DoctorBox& b : captions.doctorBoxes)
-        if (QLabel* box = panels_->pnlNm(b.panel))
-            box->setText(b.caption);
+    panels_->applyCaptions(RoomCaptionLoad());
 
     // A popup time of 0 would leave the popup up and the message pump paused for good; values
     // above what the settings dialog offers (99) come only from editing the file by hand.
@@ -232,7 +230,7 @@ bool FrmCall::load() {
     modeFlag = false;
     MenuModeSwitch();
     SocketBind();
-
+    background_->setChangeMinutes(WholeNumber(IniRead("전환시간설정", "배경전환", "60")));
     WaveRes::SyllableTableLoad();
     callPopup_->setUpPictures(SetupValue[8]);
     return true;
@@ -297,8 +295,8 @@ void FrmCall::showReadError(const QString& text) {
 }
 
 void FrmCall::RoomListDraw(int table, int panel, const QString& mode) {
-    Q_UNUSED(table);
-    Q_UNUSED(panel);
+    if (table >= 0 && table < int(SpData.size()))
+        panels_->RoomListDraw(SpData[size_t(table)], panel, mode, Call.CallName);
     if (mode == "Call")
         CallPopupShow();
 }
@@ -315,8 +313,20 @@ void FrmCall::CallPopupShow() {
 }
 
 void FrmCall::MenuModeSwitch() {
-    cmdMnuView->setText(QString::fromUtf8(modeFlag ? "멘트보기" : "채널변경"));
+    const QColor tickerText(3, 106, 135);
+    const QString tickerFont = QString::fromUtf8("굴림체");
+    QString mode;
+    if (modeFlag) {
+        mode = "channel";
+        cmdMnuView->setText(QString::fromUtf8("멘트보기"));
+        screen::TickerMove(pnlHosInfo, 8950, 9800, 5900, 800, tickerFont, 28, tickerText);
+    } else {
+        mode = "bar";
+        cmdMnuView->setText(QString::fromUtf8("채널변경"));
+        screen::TickerMove(pnlHosInfo, 2100, 10100, 11190, 800, tickerFont, 28, tickerText);
+    }
     applyWindowShape(modeFlag);
+    background_->setMode(mode);
     modeFlag = !modeFlag;
 }
 
@@ -380,7 +390,9 @@ void FrmCall::Timer4_Timer() {
         Timer3->start();
 }
 
-void FrmCall::Timer5_Timer() {}
+void FrmCall::Timer5_Timer() {
+    background_->Timer5_Timer();
+}
 
 void FrmCall::Timer6_Timer() {
     const QString command = IniRead("실행할프로그램설정", "프로그램", "").trimmed();

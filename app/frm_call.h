@@ -24,6 +24,7 @@ namespace voice {
 class Announcer;
 }
 namespace screen {
+class Background;
 class RoomPanels;
 class Ticker;
 class TvProgram;
@@ -50,7 +51,8 @@ public:
     // The menu button's action: switches between the "bar" and the "channel" screen modes.
     void MenuModeSwitch();
     // Draws waiting table SpData(table) into room panel `panel`; mode "Call" marks the drawing
-    // that follows a call and goes on to the call popup.
+    // that follows a call and goes on to the call popup; the current-patient box then shows
+    // the called patient's name (Call.CallName).
     void RoomListDraw(int table, int panel, const QString& mode);
     // Shows the last call (popup or panel over the ticker) and starts its announcement.
     void CallPopupShow();
@@ -61,6 +63,7 @@ public:
     screen::RoomPanels* roomPanels() const { return panels_; }
     net::MessageReception* messageReception() const { return reception_; }
     net::MessageInterpreter* messageInterpreter() const { return interpreter_; }
+    screen::Background* background() const { return background_; }
 
     // The waiting tables SpData(0..7).
     waiting::SpData SpData;
@@ -140,6 +143,7 @@ private:
     QLabel* lblTvError = nullptr;
     net::MessageReception* reception_ = nullptr;
     net::MessageInterpreter* interpreter_ = nullptr;
+    screen::Background* background_ = nullptr;
 
     QPointF dragOrigin_;
     bool skipMove_ = false;

@@ -1,30 +1,87 @@
 #include "room_panels.h"
 
+#include "config/kovcall.h"
+#include "screen/layout.h"
+#include "screen/list_text.h"
+#include "screen/units.h"
+#include "waiting/wait_table.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPainter>
 #include <QWidget>
+
+using namespace KovCall;
 
 namespace screen {
 
 namespace {
 
-QLabel* makeLabel(QWidget* parent, const QString& name) {
-    auto* l = new QLabel(parent);
+const QString DefaultFont = QStringLiteral("굴림체");
+
+void setUp(QLabel* l, const QString& name) {
     l->setObjectName(name);
     l->setAttribute(Qt::WA_TransparentForMouseEvents); // drags start on the background anywhere
     l->setAttribute(Qt::WA_TranslucentBackground);
     l->hide();
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& name, bool bold) {
+    auto* l = new QLabel(parent);
+    setUp(l, name);
+    QFont f = l->font();
+    f.setBold(bold);
+    l->setFont(f);
     return l;
+}
+
+void setColour(QLabel* l, const QColor& colour) {
+    if (l->palette().color(QPalette::WindowText) == colour)
+        return;
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    l->setPalette(pal);
 }
 
 } // namespace
 
+PatientBox::PatientBox(QWidget* parent) : QLabel(parent) {
+    setAlignment(Qt::AlignCenter);
+}
+
+void PatientBox::paintEvent(QPaintEvent* event) {
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(143, 170, 190), 1));
+        p.setBrush(QColor(255, 255, 255));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    }
+    QLabel::paintEvent(event);
+}
+
+bool FontUsable(const QString& family) {
+    if (family.trimmed().isEmpty())
+        return false;
+    const QStringList installed = QFontDatabase::families();
+    if (installed.contains(family, Qt::CaseInsensitive))
+        return true;
+    for (const QString& s : QFont::substitutes(family))
+        if (installed.contains(s, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 RoomPanels::RoomPanels(QWidget* parent) : QObject(parent) {
     for (int p = 1; p <= Panels; ++p) {
-        lblJin_[p] = makeLabel(parent, QString("lblJin%1").arg(p));
-        pnlNm_[p] = makeLabel(parent, QString("pnlNm%1").arg(p));
+        lblJin_[p] = makeLabel(parent, QString("lblJin%1").arg(p), true);
+        auto* box = new PatientBox(parent);
+        setUp(box, QString("pnlNm%1").arg(p));
+        pnlNm_[p] = box;
         for (int k = 1; k <= RowsPerPanel; ++k) {
             const int i = p * 100 + k;
-            lblNm_[i] = makeLabel(parent, QString("lblNm%1").arg(i));
-            lblNo_[i] = makeLabel(parent, QString("lblNo%1").arg(i));
+            lblNm_[i] = makeLabel(parent, QString("lblNm%1").arg(i), true);
+            lblNo_[i] = makeLabel(parent, QString("lblNo%1").arg(i), false);
         }
     }
 }
@@ -33,6 +90,194 @@ void RoomPanels::hideAll() {
     for (auto* m : {&lblJin_, &pnlNm_, &lblNm_, &lblNo_})
         for (QLabel* l : *m)
             l->hide();
+}
+
+void RoomPanels::setCaption(QLabel* label, const QString& text) {
+    if (!label)
+        return;
+    label->setText(text);
+    if (!qobject_cast<PatientBox*>(label))
+        label->adjustSize();
+}
+
+void RoomPanels::place(QWidget* w, int x, int y) {
+    QRect r = units_.value(w);
+    r.moveTo(x, y);
+    units_[w] = r;
+    w->move(px(x), px(y));
+}
+
+void RoomPanels::place(QWidget* w, const QRect& unitRect) {
+    units_[w] = unitRect;
+    w->setGeometry(pxRect(unitRect.x(), unitRect.y(), unitRect.width(), unitRect.height()));
+}
+
+QFont RoomPanels::fontFor(QLabel* label, const QString& family, double size, bool bold) const {
+    QFont f = label->font();
+    f.setFamily(family);
+    if (size > 0)
+        f.setPointSizeF(size);
+    f.setBold(bold);
+    return f;
+}
+
+void RoomPanels::Arrange_Img(int n) {
+    emit progress("cnt : " + QString::number(n));
+
+    const QString digits = SetupValue[2].trimmed();
+    const double tValue = NumberValue(SetupValue[11]);
+    const int t = (tValue == int(tValue)) ? int(tValue) : 0;
+
+    font_ = NumberValue(IniRead("폰트설정", "수동설정", "0")) == 1
+                ? IniRead("폰트설정", "폰트", DefaultFont)
+                : DefaultFont;
+    // A font that cannot be used here gives way to "굴림체" for everything arranged.
+    if (!FontUsable(font_))
+        font_ = DefaultFont;
+
+    double nameSize = NumberValue(IniRead("환자리스트설정", "글자크기", QString()));
+    // No size, or one no font can have: the template's own size.
+    if (nameSize <= 0)
+        nameSize = NameSizeDefault(n, t);
+    const bool times = NumberValue(SetupValue[16]) != 0;
+
+    const QColor white(255, 255, 255), boxText(0, 58, 176), reserveText(220, 245, 104);
+    const QColor black(0, 0, 0);
+    for (const PanelPlace& pl : TemplatePlaces(n, t)) {
+        if (pl.position > digits.size())
+            continue;
+        const QChar digit = digits[pl.position - 1];
+        const int panel = PanelOfDigit(digit) + (pl.reservation ? 4 : 0);
+        // Rooms 5..8 have no reservation panel of their own (there are eight panels in all).
+        if (panel < 1 || panel > Panels)
+            continue;
+
+        QLabel* caption = lblJin(panel);
+        Arrange_JinLabel(caption, pl.column, pl.captionX, pl.captionGap, pl.captionY, font_,
+                         pl.captionSize, pl.reservation ? reserveText : white);
+        if (pl.reservation)
+            setCaption(caption, "예약환자");
+        else
+            setCaption(caption, n == 1 ? QStringLiteral("진료실") : QString(digit) + "진료실");
+
+        QLabel* box = pnlNm(panel);
+        Arrange_JinPanel(box, pl.column, pl.boxX, pl.boxGap, pl.boxY, pl.boxWidth, pl.boxHeight,
+                         font_, BoxFontSize, boxText);
+        setCaption(box, QString());
+
+        for (int k = 1; k <= pl.rows; ++k) {
+            QLabel* name = lblNm(panel * 100 + k);
+            Arrange_ListLabel(name, pl.column, pl.listX, pl.listGap, pl.listY, k, font_, nameSize,
+                              black);
+            setCaption(name, QString());
+            if (times) {
+                QLabel* time = lblNo(panel * 100 + k);
+                Arrange_ListLabel(time, pl.column, pl.listX + TimeOffsetX, pl.listGap,
+                                  pl.listY + TimeOffsetY, k, font_, TimeFontSize, black);
+                setCaption(time, QString());
+            }
+        }
+    }
+}
+
+void RoomPanels::Arrange_JinLabel(QLabel* label, int column, int x, int gap, int y,
+                                  const QString& font, double size, const QColor& colour) {
+    emit progress("Arrange_JinLabel processing..");
+    place(label, ColumnX(x, CaptionColumnWidth, gap, column), y);
+    label->setFont(fontFor(label, font, size, true));
+    setColour(label, colour);
+    label->adjustSize();
+    label->show();
+}
+
+void RoomPanels::Arrange_JinPanel(QLabel* box, int column, int x, int gap, int y, int width,
+                                  int height, const QString& font, double size,
+                                  const QColor& colour) {
+    emit progress("Arrange_JinPanel processing..");
+    place(box, QRect(ColumnX(x, BoxColumnWidth, gap, column), y, width, height));
+    box->setFont(fontFor(box, font, size, true));
+    setColour(box, colour);
+    box->show();
+}
+
+void RoomPanels::Arrange_ListLabel(QLabel* label, int column, int x, int gap, int y, int k,
+                                   const QString& font, double size, const QColor& colour) {
+    emit progress("Arrange_ListLabel processing..");
+    place(label, ColumnX(x, ListColumnWidth, gap, column), y + RowPitch * (k - 1));
+    label->setFont(fontFor(label, font, size, label->font().bold()));
+    setColour(label, colour);
+    label->adjustSize();
+    label->show();
+}
+
+void RoomPanels::applyCaptions(const RoomCaptions& captions) {
+    auto shrink = [](QLabel* l, int points) {
+        QFont f = l->font();
+        if (f.pointSizeF() - points > 0)
+            f.setPointSizeF(f.pointSizeF() - points);
+        l->setFont(f);
+    };
+    for (const RoomCaption& c : captions.captions) {
+        QLabel* l = lblJin(c.panel);
+        if (!l)
+            continue;
+        if (c.moveLeft != 0) {
+            const QRect u = units_.value(l);
+            place(l, u.x() - c.moveLeft, u.y());
+        }
+        if (c.fontSizeDelta != 0)
+            shrink(l, -c.fontSizeDelta);
+        setCaption(l, c.caption);
+    }
+    for (const DoctorBox& b : captions.doctorBoxes) {
+        QLabel* box = pnlNm(b.panel);
+        if (!box)
+            continue;
+        const QRect u = units_.value(box);
+        place(box, QRect(u.x() - b.moveLeft, u.y(), u.width() + b.widen, u.height()));
+        shrink(box, -b.fontSizeDelta);
+        setCaption(box, b.caption);
+    }
+}
+
+void RoomPanels::RoomListDraw(const waiting::WaitTable& table, int panel, const QString& mode,
+                              const QString& callName) {
+    const int p = std::abs(panel);
+    if (p < 1 || p > Panels)
+        return;
+    const bool full = NumberValue(SetupValue[11]) == 1 && NumberValue(SetupValue[12]) != 1;
+    const QColor held = ColourFromNumber(NumberValue(SetupValue[15]));
+
+    for (int k = 1; k <= DrawnRows; ++k) {
+        QLabel* name = lblNm(p * 100 + k);
+        switch (WholeNumber(table.cell(k, waiting::State))) {
+        case 1:
+            setColour(name, QGuiApplication::palette().color(QPalette::WindowText));
+            break;
+        case 2:
+            setColour(name, held);
+            break;
+        case 8:
+            setColour(name, QColor(0, 0, 255));
+            break;
+        default:
+            break; // the label keeps the colour of the patient it showed before
+        }
+        setCaption(name, NameForm(table.cell(k, waiting::Name), full));
+        setCaption(lblNo(p * 100 + k), TimeText(table.cell(k, waiting::Time)));
+    }
+
+    QLabel* box = pnlNm(p);
+    const QString boxShows = SetupValue[4].trimmed();
+    if (boxShows == "1") {
+        const QString first = NameForm(table.cell(1, waiting::Name), full);
+        if (box->text() != first)
+            setCaption(box, first);
+    }
+    if (mode != "Call")
+        return;
+    if (boxShows == "0" && FirstChars(box->text(), 3) != FirstChars(callName, 3))
+        setCaption(box, FirstChars(callName, 3));
 }
 
 } // namespace screen

@@ -1,20 +1,43 @@
 #pragma once
 
+#include <QColor>
+#include <QHash>
 #include <QLabel>
 #include <QMap>
 #include <QObject>
 
 class QWidget;
 
+namespace KovCall {
+struct RoomCaptions;
+}
+namespace waiting {
+class WaitTable;
+}
+
 namespace screen {
+
+// A current-patient box: a caption centred on a light panel with a thin frame, so the box reads
+// on any background picture.
+class PatientBox : public QLabel {
+    Q_OBJECT
+public:
+    explicit PatientBox(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 // The room panels' elements of the main window: caption labels lblJin(1..8), current-patient
 // boxes pnlNm(1..8), name labels lblNm(p*100+k) and time labels lblNo(p*100+k), k = 1..20.
+// Panels 5..8 are the reservation panels of rooms 1..4.
 class RoomPanels : public QObject {
     Q_OBJECT
 public:
     static constexpr int Panels = 8;
     static constexpr int RowsPerPanel = 20;
+    // Rows a drawing writes, whatever the template shows.
+    static constexpr int DrawnRows = 11;
 
     // Creates every element, hidden, as a child of parent.
     explicit RoomPanels(QWidget* parent);
@@ -27,8 +50,48 @@ public:
     // Hides every caption, box, name and time label of panels 1..8.
     void hideAll();
 
+    // Places every panel for n rooms and the template of the loaded settings (slot 11), with
+    // the font, name size and receipt-time choice of the settings file. Runs once at start-up.
+    void Arrange_Img(int n);
+    void Arrange_JinLabel(QLabel* label, int column, int x, int gap, int y, const QString& font,
+                          double size, const QColor& colour);
+    void Arrange_JinPanel(QLabel* box, int column, int x, int gap, int y, int width, int height,
+                          const QString& font, double size, const QColor& colour);
+    // Row k's name or time label; its weight stays what the label was made with.
+    void Arrange_ListLabel(QLabel* label, int column, int x, int gap, int y, int k,
+                           const QString& font, double size, const QColor& colour);
+
+    // Writes the room captions of the caption step, and the doctors into the boxes when the
+    // boxes show them, with the moves and font changes these ask for.
+    void applyCaptions(const KovCall::RoomCaptions& captions);
+
+    // Draws the first eleven rows of a waiting table into panel |panel| and updates its
+    // current-patient box; callName is the name of the patient being called ("Call" mode).
+    void RoomListDraw(const waiting::WaitTable& table, int panel, const QString& mode,
+                      const QString& callName);
+
+    // The font the last arrangement used (the manual font, or "굴림체").
+    QString arrangedFont() const { return font_; }
+
+    // Sets a self-sizing label's text and fits the label to it.
+    static void setCaption(QLabel* label, const QString& text);
+
+signals:
+    // Progress lines for the start-up window.
+    void progress(const QString& text);
+
 private:
+    // Moves an element to a place in layout units and remembers it, so later moves stay exact.
+    void place(QWidget* w, int x, int y);
+    void place(QWidget* w, const QRect& unitRect);
+    QFont fontFor(QLabel* label, const QString& family, double size, bool bold) const;
+
     QMap<int, QLabel*> lblJin_, pnlNm_, lblNm_, lblNo_;
+    QHash<QWidget*, QRect> units_;
+    QString font_ = QStringLiteral("굴림체");
 };
+
+// Whether a font family can be used here: installed, or standing in for one that is.
+bool FontUsable(const QString& family);
 
 } // namespace screen

@@ -24,9 +24,10 @@ QString run(const QString& program, const QStringList& args) {
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-// X window id of the display's main window, found by its title.
+// X window id of the display's main window once it is mapped, found by its title.
 QString mainWindowId() {
-    return run("xdotool", {"search", "--name", u("^Kov 대기자시스템")}).section('\n', 0, 0);
+    return run("xdotool", {"search", "--onlyvisible", "--name", u("^Kov 대기자시스템 \\(Version")})
+        .section('\n', 0, 0);
 }
 
 class DisplayProgram : public ::testing::Test {
@@ -61,7 +62,11 @@ protected:
 TEST_F(DisplayProgram, FirstStartSecondStartAndEscape) {
     const QString ini = drives.path("c/DudAruvAR/KovCall.ini");
     start(first);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(ini); }, 10000));
+    // The main window maps after the start-up window (three seconds); by then the load step
+    // has written the first-run settings.
+    QString id;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(id = mainWindowId()).isEmpty(); }, 20000));
+    EXPECT_TRUE(run("xdotool", {"getwindowgeometry", id}).contains("1024x768"));
     const QString text = platform::fromCp949(drives.read("c/DudAruvAR/KovCall.ini"));
     EXPECT_TRUE(text.contains(u("[음성호출설정]\r\n음성호출사용여부0=True\r\n음성호출시간=0\r\n")))
         << text.toStdString();
@@ -74,15 +79,7 @@ TEST_F(DisplayProgram, FirstStartSecondStartAndEscape) {
     EXPECT_EQ(QFileInfo(ini).lastModified(), stamp);
     EXPECT_EQ(first.state(), QProcess::Running);
 
-    // After the start-up window the main window shows; ESC on it ends the display.
-    QString id;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !(id = mainWindowId()).isEmpty(); }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return run("xdotool", {"getwindowgeometry", id}).contains("1024x768");
-        },
-        10000));
-    QTest::qWait(3500); // Timer6 maps it after three seconds
+    // ESC on the main window ends the display.
     run("xdotool", {"windowfocus", "--sync", id});
     run("xdotool", {"key", "--window", id, "Escape"});
     ASSERT_TRUE(first.waitForFinished(10000)) << "ESC did not end the display";

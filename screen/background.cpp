@@ -1,0 +1,88 @@
+#include "background.h"
+
+#include "config/kovcall.h"
+#include "platform/winpath.h"
+#include "screen/room_panels.h"
+#include "screen/units.h"
+
+#include <QLabel>
+
+using namespace KovCall;
+
+namespace screen {
+
+QString BackgroundName(int rooms, const QString& templateText, bool reservations,
+                       const QString& mode) {
+    return "bg" + QString::number(rooms) + "_" + templateText + (reservations ? "re" : "") + "_" +
+           mode;
+}
+
+QPixmap LoadPicture(const QString& windowsPath) {
+    QPixmap pm;
+    if (platform::fileExists(windowsPath))
+        pm.load(platform::localPath(windowsPath));
+    return pm;
+}
+
+QPixmap FitLogo(const QPixmap& picture, const QSize& panel) {
+    if (picture.isNull() || panel.isEmpty())
+        return picture;
+    const QSize own = picture.deviceIndependentSize().toSize();
+    if (own.width() <= panel.width() && own.height() <= panel.height())
+        return picture;
+    return picture.scaled(panel, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+Background::Background(QLabel* ImgBack, QObject* parent) : QObject(parent), ImgBack_(ImgBack) {}
+
+void Background::setMode(const QString& mode) {
+    const int rooms = int(SetupValue[2].trimmed().size());
+    name_ = BackgroundName(rooms, SetupValue[11], NumberValue(SetupValue[12]) == 1, mode);
+    load();
+}
+
+void Background::Timer5_Timer() {
+    ++counter_;
+    if (counter_ < limit_)
+        return;
+    counter_ = 0;
+    if (!name_.endsWith('o'))
+        name_ += "_o";
+    load();
+}
+
+void Background::load() {
+    // A missing picture shows nothing and is not reported: a site may lack the pictures of a
+    // mode it never uses.
+    const QPixmap pm = LoadPicture(PictureFolder + name_ + ".gif");
+    if (pm.isNull())
+        ImgBack_->clear();
+    else
+        ImgBack_->setPixmap(pm);
+}
+
+void ScreenInit(QLabel* ImgBack, QWidget* pnlCall, QWidget* FrmCallPnl, QLabel* pnlLogo,
+                RoomPanels* panels) {
+    ImgBack->show();
+    pnlCall->hide();
+    if (FrmCallPnl)
+        FrmCallPnl->hide();
+
+    if (NumberValue(IniRead("로고설정", "로고사용", "0")) != 0) {
+        pnlLogo->setGeometry(pxRect(13725, 9795, 1400, 1400));
+        pnlLogo->setAlignment(Qt::AlignCenter);
+        const QString path = IniRead("로고설정", "로고위치", "");
+        const QPixmap logo = path.isEmpty() ? QPixmap() : LoadPicture(path);
+        if (logo.isNull())
+            pnlLogo->clear();
+        else
+            pnlLogo->setPixmap(FitLogo(logo, pnlLogo->size()));
+        pnlLogo->show();
+    } else {
+        pnlLogo->hide();
+    }
+
+    panels->hideAll();
+}
+
+} // namespace screen

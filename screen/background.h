@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace screen {
+
+class RoomPanels;
+
+// Folder of the background and call pictures.
+inline const QString PictureFolder = QStringLiteral("c:\\dudaruvar\\background\\");
+
+// "bg" + N + "_" + template text + "re" when reservations are shown apart + "_" + mode word.
+QString BackgroundName(int rooms, const QString& templateText, bool reservations,
+                       const QString& mode);
+
+// A picture file by its Windows path; a null picture when the file is missing or unreadable.
+QPixmap LoadPicture(const QString& windowsPath);
+
+// The logo as the 1400 x 1400 unit panel shows it: a picture that fits is shown at its own size,
+// a larger one is scaled down to fit, keeping its proportions. Never enlarged, so a small logo
+// stays sharp.
+QPixmap FitLogo(const QPixmap& picture, const QSize& panel);
+
+// The background picture ImgBack of the main window: the picture of the screen mode, and its
+// timed change to the "_o" picture.
+class Background : public QObject {
+    Q_OBJECT
+public:
+    explicit Background(QLabel* ImgBack, QObject* parent = nullptr);
+
+    // Minutes between changes (배경전환), read once at start-up; the limit is counted in
+    // 10-second ticks.
+    void setChangeMinutes(long long minutes) { limit_ = minutes * 6; }
+    // Loads the base picture of a mode word ("bar" or "channel") for the loaded settings.
+    void setMode(const QString& mode);
+    // One tick of Timer5.
+    void Timer5_Timer();
+
+    QString currentName() const { return name_; }
+    long long counter() const { return counter_; }
+    long long limit() const { return limit_; }
+
+private:
+    void load();
+
+    QLabel* ImgBack_;
+    QString name_;
+    long long counter_ = 0;
+    long long limit_ = 0;
+};
+
+// Start-up step: shows the background, hides the call panel and the popup window (when there is
+// one), sets up the logo from the settings and hides every room panel element.
+void ScreenInit(QLabel* ImgBack, QWidget* pnlCall, QWidget* FrmCallPnl, QLabel* pnlLogo,
+                RoomPanels* panels);
+
+} // namespace screen

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Screenshots of the display under Xvfb with sample waiting lists and the default pictures:
+# one room (template 1), two rooms (templates 1 and 3) and four rooms.
+# Usage: tests/screen/screenshots.sh [OUTPUT_FOLDER]   (default: build/screenshots)
+set -euo pipefail
+source "$(dirname "$0")/../../scripts/lib/common.sh"
+
+out=${1:-$KOVCALL_BUILD/screenshots}
+mkdir -p "$out"
+trap kovcall_stop_servers EXIT
+kovcall_start_xvfb
+
+shoot() { # name rooms... -- template
+  local name=$1 template=$2
+  shift 2
+  local drives
+  drives=$(mktemp -d /tmp/kovcall-shot.XXXXXX)
+  mkdir -p "$drives/c/dudaruvar"
+  {
+    echo "[진료실설정]"
+    local r
+    for r in "$@"; do echo "진료실$r=1"; done
+    echo "[템플릿설정]"
+    echo "템플릿번호=$template"
+    echo "[안내멘트설정]"
+    echo "안내멘트=데모 의원에 오신 것을 환영합니다. 호출되신 분은 해당 진료실로 들어가 주세요."
+    echo "흐르는속도=30"
+    echo "[대기환자표시]"
+    echo "접수시간=1"
+  } | iconv -f UTF-8 -t CP949 | sed 's/$/\r/' >"$drives/c/dudaruvar/KovCall.ini"
+  KOVCALL_DRIVES=$drives "$KOVCALL_BUILD/bin/kovcall-pictures" 'C:\DudAruvAR\background' >/dev/null
+  KOVCALL_DRIVES=$drives "$KOVCALL_BUILD/bin/kovcall-display-harness" 12 &
+  local pid=$!
+  sleep 7
+  import -window root "$out/$name.png"
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  rm -rf "$drives"
+  kovcall_say "$out/$name.png"
+}
+
+shoot one-room-t1 1 1
+shoot two-rooms-t1 1 1 2
+shoot two-rooms-t3 3 1 2
+shoot four-rooms 1 1 2 3 4

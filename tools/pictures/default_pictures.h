@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QString>
+
+// The default picture set a new installation starts with: the backgrounds of every room count,
+// template, reservation part and screen mode, their change pictures, and the call pictures.
+namespace pictures {
+
+struct DefaultPicture {
+    enum Kind { Background, CallBar, CallPopup };
+    QString file; // name in the picture folder
+    Kind kind = Background;
+    int rooms = 0;
+    int templ = 0;
+    QString mode;          // "bar" or "channel"
+    bool change = false;   // the "_o" picture of the timed change
+    bool roomName = false; // call pictures whose room-name label shows (the "0" pictures)
+};
+
+// Every name the display can load with the templates the settings dialog offers: one room
+// with templates 1..3, two rooms with 1..6, three and four rooms with 1; each with and
+// without "re", in both modes, base and "_o"; and the four call pictures.
+QList<DefaultPicture> DefaultPictureSet();
+
+QImage Draw(const DefaultPicture& picture);
+
+// Sizes of the call pictures: the panel over the ticker and the popup window.
+inline constexpr QSize CallBarSize{463, 43};
+inline constexpr QSize CallPopupSize{500, 400};
+
+} // namespace pictures
