@@ -26,51 +26,41 @@ INSERT INTO setup VALUES
   (325, 'NO');
 SQL
 
-names=(김민준 이서연 박지호 최수아 정예준 강하은 조도윤 윤서윤 장시우 임지유
-       한지민 오세훈 서하준 신유나 권도현 황예린 안준서 송하윤 전민재 홍채원
-       유지환 고은서 문태윤 양지아 손현우 배수빈 백승민 허다인 남궁민 노하린)
+# The patients come from the list the demo traffic uses too, so both speak of the same people.
+patients="$(dirname "${BASH_SOURCE[0]}")/demo-patients.tsv"
+rows() { grep -v '^#' "$patients" | grep -v '^$'; }
+clock() { printf '%s:%s:%s' "${1:0:2}" "${1:2:2}" "${1:4:2}"; }
 
-# Day list: 40 patients today over rooms 1 to 4 (every fifth one held), and a few from
-# yesterday that must not show.
+# Day list: today's waiting and held patients over rooms 1 to 4, and a few from yesterday that
+# must not show.
 {
   echo "CREATE TABLE list (ymd TEXT(8), code TEXT(10), nm TEXT(20), gb1 TEXT(10), gb2 TEXT(10),"
   echo "  gb3 TEXT(10), gb4 TEXT(10), gb5 BYTE, tme DATETIME, sw1 BYTE);"
   echo "CREATE INDEX ymd ON list (ymd);"
   echo "INSERT INTO list VALUES"
   sep=" "
-  for i in $(seq 0 39); do
-    nm=${names[$((i % ${#names[@]}))]}
-    room=$((i % 4 + 1))
-    minutes=$((8 * 60 + 40 + i * 7))
-    tme=$(printf '%02d:%02d:%02d' $((minutes / 60)) $((minutes % 60)) $(((i * 13) % 60)))
-    sw1=1
-    if [ $((i % 5)) -eq 4 ]; then sw1=2; fi
-    gb4=0
-    if [ $((i % 9)) -eq 0 ]; then gb4=1; fi
-    printf "%s('%s','%d','%s','0','%d','','%d',%d,'%s',%d)\n" "$sep" "$today" $((10001 + i)) \
-      "$nm" $((i % 3 + 1)) "$gb4" "$room" "$tme" "$sw1"
+  while IFS=$'\t' read -r code name room time state category; do
+    [ "$state" = 8 ] && continue
+    printf "%s('%s','%s','%s','0','%s','','0',%d,'%s',%d)\n" "$sep" "$today" "$code" "$name" \
+      "$category" "$room" "$(clock "$time")" "$state"
     sep=","
-  done
-  for i in 0 1 2; do
-    printf ",('%s','%d','%s','0','1','','0',%d,'09:0%d:00',1)\n" "$yesterday" $((9001 + i)) \
-      "${names[$((i + 20))]}" $((i + 1)) "$i"
-  done
+  done < <(rows)
+  printf ",('%s','9001','%s','0','1','','0',1,'09:00:00',1)\n" "$yesterday" "홍길순"
+  printf ",('%s','9002','%s','0','1','','0',2,'09:01:00',1)\n" "$yesterday" "문영호"
   echo ";"
 } | "$mkdb" "$kov/List$year.mdb"
 
-# Reservations: two or three a room today.
+# Reservations of today.
 {
   echo "CREATE TABLE reserve (ymd TEXT(8), tn1 BYTE, tme DATETIME, gb1 TEXT(10), gb2 BYTE,"
   echo "  code TEXT(10), nm TEXT(20));"
   echo "INSERT INTO reserve VALUES"
   sep=" "
-  for i in $(seq 0 9); do
-    nm=${names[$(((i + 12) % ${#names[@]}))]}
-    room=$((i % 4 + 1))
-    minutes=$((9 * 60 + 30 + i * 25))
-    tme=$(printf '%02d:%02d:00' $((minutes / 60)) $((minutes % 60)))
-    printf "%s('%s',1,'%s','1',%d,'R%03d','%s')\n" "$sep" "$today" "$tme" "$room" $((i + 1)) "$nm"
+  while IFS=$'\t' read -r code name room time state category; do
+    [ "$state" = 8 ] || continue
+    printf "%s('%s',1,'%s','%s',%d,'%s','%s')\n" "$sep" "$today" "$(clock "$time")" "$category" \
+      "$room" "$code" "$name"
     sep=","
-  done
+  done < <(rows)
   echo ";"
 } | "$mkdb" "$kov/Reserve.mdb"
