@@ -11,10 +11,10 @@ namespace screen {
 
 namespace {
 
-// Every frame wakes the display and the X server; beyond about 40 frames a second the text moves
-// by several whole pixels per frame instead, which looks as smooth at a television's distance
-// and keeps the idle display cheap.
-constexpr double ShortestFrameMs = 25;
+// Every frame wakes the display and the X server, and that, not the drawing, is what a running
+// ticker costs. Frames therefore come at most 25 times a second, like a television's own, and
+// move the text by whole pixels so that every step is the same.
+constexpr double ShortestFrameMs = 40;
 
 } // namespace
 
