@@ -5,9 +5,8 @@
 
 int main(int argc, char* argv[]) {
     // With shared memory Qt waits for the X server before every frame of the ticker; plain
-    // requests cost the idle display about a third less CPU. A site can still ask for it.
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
-        qputenv("QT_XCB_NO_MITSHM", "1");
+    // requests cost the idle display about a third less CPU.
+    qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     app.setApplicationName("kovcall");
     app.setQuitOnLastWindowClosed(false);

@@ -2,9 +2,8 @@
 # Idle CPU of the display with the guidance ticker running, under Xvfb: CPU seconds of the
 # display process per wall second over a measuring window (default 60 s), after start-up.
 # A reference run in the same way with the ticker standing still (speed 1000000) shows what the
-# rest of the idle display costs. Each frame costs a few context switches more than drawing, and
-# with MIT-SHM Qt waits for the X server before every frame; the run with QT_XCB_NO_MITSHM=1
-# shows what leaving shared memory out saves.
+# rest of the idle display costs. Each frame costs a few context switches more than drawing; the
+# display leaves X shared memory out, with which Qt would wait for the server before every frame.
 # Usage: bench/ticker_cpu.sh [SECONDS]
 set -euo pipefail
 source "$(dirname "$0")/../scripts/lib/common.sh"
@@ -50,5 +49,4 @@ measure() { # label speed
 }
 
 measure "ticker running" 30
-QT_XCB_NO_MITSHM=1 measure "ticker running, no MIT-SHM" 30
 measure "ticker standing" 1000000
