@@ -5,6 +5,7 @@
 #include "config/kovcall.h"
 #include "jet/reader.h"
 #include "jet/writer.h"
+#include "tests/jet/clinic_fixture.h"
 #include "waiting/call_list_reader.h"
 
 #include <QCoreApplication>
@@ -32,16 +33,7 @@ void makeClinic() {
         setup.insert("setup", {Value::fromInteger(c), Value::fromText(v)});
     setup.save(kov + "/Setup.mdb");
     jet::MdbWriter list;
-    list.createTable("list", {{"ymd", ColumnType::Text, 8},
-                              {"code", ColumnType::Text, 10},
-                              {"nm", ColumnType::Text, 20},
-                              {"gb1", ColumnType::Text, 10},
-                              {"gb2", ColumnType::Text, 10},
-                              {"gb3", ColumnType::Text, 10},
-                              {"gb4", ColumnType::Text, 10},
-                              {"gb5", ColumnType::Byte, 0},
-                              {"tme", ColumnType::DateTime, 0},
-                              {"sw1", ColumnType::Byte, 0}});
+    list.createTable("list", testclinic::ListColumns());
     const QDate first(2024, 1, 1);
     for (int i = 0; i < 100000; ++i)
         list.insert("list",

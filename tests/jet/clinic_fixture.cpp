@@ -11,17 +11,16 @@ Value text(const char* s) {
 }
 } // namespace
 
+std::vector<jet::ColumnDef> ListColumns() {
+    return {{"ymd", ColumnType::Text, 8},     {"code", ColumnType::Text, 10},
+            {"nm", ColumnType::Text, 20},     {"gb1", ColumnType::Text, 10},
+            {"gb2", ColumnType::Text, 10},    {"gb3", ColumnType::Text, 10},
+            {"gb4", ColumnType::Text, 10},    {"gb5", ColumnType::Byte, 0},
+            {"tme", ColumnType::DateTime, 0}, {"sw1", ColumnType::Byte, 0}};
+}
+
 void addListTable(jet::MdbWriter& w, const std::vector<ListRow>& rows) {
-    w.createTable("list", {{"ymd", ColumnType::Text, 8},
-                           {"code", ColumnType::Text, 10},
-                           {"nm", ColumnType::Text, 20},
-                           {"gb1", ColumnType::Text, 10},
-                           {"gb2", ColumnType::Text, 10},
-                           {"gb3", ColumnType::Text, 10},
-                           {"gb4", ColumnType::Text, 10},
-                           {"gb5", ColumnType::Byte, 0},
-                           {"tme", ColumnType::DateTime, 0},
-                           {"sw1", ColumnType::Byte, 0}});
+    w.createTable("list", ListColumns());
     for (const ListRow& r : rows)
         w.insert("list",
                  {text(r.ymd), text(r.code), text(r.nm), text("1"), text(r.gb2), text("3"),

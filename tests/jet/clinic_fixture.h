@@ -29,6 +29,9 @@ struct ReserveRow {
     const char* nm;
 };
 
+// The columns of the clinic's day-list table `list`.
+std::vector<jet::ColumnDef> ListColumns();
+
 void addListTable(jet::MdbWriter& w, const std::vector<ListRow>& rows);
 void addReserveTable(jet::MdbWriter& w, const std::vector<ReserveRow>& rows);
 

@@ -1,5 +1,6 @@
 #include "jet/reader.h"
 #include "jet/writer.h"
+#include "tests/jet/clinic_fixture.h"
 #include "tests/support/test_env.h"
 #include "waiting/call_list_reader.h"
 
@@ -46,16 +47,7 @@ protected:
     }
     void list(const std::vector<L>& rows) {
         jet::MdbWriter w;
-        w.createTable("list", {{"ymd", ColumnType::Text, 8},
-                               {"code", ColumnType::Text, 10},
-                               {"nm", ColumnType::Text, 20},
-                               {"gb1", ColumnType::Text, 10},
-                               {"gb2", ColumnType::Text, 10},
-                               {"gb3", ColumnType::Text, 10},
-                               {"gb4", ColumnType::Text, 10},
-                               {"gb5", ColumnType::Byte, 0},
-                               {"tme", ColumnType::DateTime, 0},
-                               {"sw1", ColumnType::Byte, 0}});
+        w.createTable("list", testclinic::ListColumns());
         for (const L& r : rows)
             w.insert("list", {Value::fromText(r.ymd), Value::fromText(r.code),
                               Value::fromText(u(" 환자 ") + r.code), Value::fromText("g1"),
