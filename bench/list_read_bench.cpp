@@ -45,13 +45,7 @@ void makeClinic() {
                      Value::fromInteger(1 + (i % 5 == 0))});
     list.save(kov + "/List2024.mdb");
     jet::MdbWriter reserve;
-    reserve.createTable("reserve", {{"ymd", ColumnType::Text, 8},
-                                    {"tn1", ColumnType::Byte, 0},
-                                    {"tme", ColumnType::DateTime, 0},
-                                    {"gb1", ColumnType::Text, 10},
-                                    {"gb2", ColumnType::Byte, 0},
-                                    {"code", ColumnType::Text, 10},
-                                    {"nm", ColumnType::Text, 20}});
+    reserve.createTable("reserve", testclinic::ReserveColumns());
     for (int i = 0; i < 40; ++i)
         reserve.insert("reserve",
                        {Value::fromText("20240315"), Value::fromInteger(1),

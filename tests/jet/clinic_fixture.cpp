@@ -27,14 +27,15 @@ void addListTable(jet::MdbWriter& w, const std::vector<ListRow>& rows) {
                   text(r.gb4), Value::fromInteger(r.gb5), text(r.tme), Value::fromInteger(r.sw1)});
 }
 
+std::vector<jet::ColumnDef> ReserveColumns() {
+    return {{"ymd", ColumnType::Text, 8},     {"tn1", ColumnType::Byte, 0},
+            {"tme", ColumnType::DateTime, 0}, {"gb1", ColumnType::Text, 10},
+            {"gb2", ColumnType::Byte, 0},     {"code", ColumnType::Text, 10},
+            {"nm", ColumnType::Text, 20}};
+}
+
 void addReserveTable(jet::MdbWriter& w, const std::vector<ReserveRow>& rows) {
-    w.createTable("reserve", {{"ymd", ColumnType::Text, 8},
-                              {"tn1", ColumnType::Byte, 0},
-                              {"tme", ColumnType::DateTime, 0},
-                              {"gb1", ColumnType::Text, 10},
-                              {"gb2", ColumnType::Byte, 0},
-                              {"code", ColumnType::Text, 10},
-                              {"nm", ColumnType::Text, 20}});
+    w.createTable("reserve", ReserveColumns());
     for (const ReserveRow& r : rows)
         w.insert("reserve", {text(r.ymd), Value::fromInteger(r.tn1), text(r.tme), text(r.gb1),
                              Value::fromInteger(r.gb2), text(r.code), text(r.nm)});

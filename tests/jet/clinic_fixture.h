@@ -33,6 +33,8 @@ struct ReserveRow {
 std::vector<jet::ColumnDef> ListColumns();
 
 void addListTable(jet::MdbWriter& w, const std::vector<ListRow>& rows);
+// The columns of the reservation table `reserve`.
+std::vector<jet::ColumnDef> ReserveColumns();
 void addReserveTable(jet::MdbWriter& w, const std::vector<ReserveRow>& rows);
 
 } // namespace testclinic
