@@ -24,9 +24,11 @@ QString run(const QString& program, const QStringList& args) {
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-// X window id of the display's main window once it is mapped, found by its title.
-QString mainWindowId() {
-    return run("xdotool", {"search", "--onlyvisible", "--name", u("^Kov 대기자시스템 \\(Version")})
+// X window id of the display's main window once it is mapped. Other tests' windows may share
+// the X server under the same title, so the process tells which is ours.
+QString mainWindowId(qint64 pid) {
+    return run("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(pid),
+                           "--name", u("^Kov 대기자시스템 \\(Version")})
         .section('\n', 0, 0);
 }
 
@@ -65,7 +67,8 @@ TEST_F(DisplayProgram, FirstStartSecondStartAndEscape) {
     // The main window maps after the start-up window (three seconds); by then the load step
     // has written the first-run settings.
     QString id;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !(id = mainWindowId()).isEmpty(); }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !(id = mainWindowId(first.processId())).isEmpty(); }, 20000));
     EXPECT_TRUE(run("xdotool", {"getwindowgeometry", id}).contains("1024x768"));
     const QString text = platform::fromCp949(drives.read("c/DudAruvAR/KovCall.ini"));
     EXPECT_TRUE(text.contains(u("[음성호출설정]\r\n음성호출사용여부0=True\r\n음성호출시간=0\r\n")))

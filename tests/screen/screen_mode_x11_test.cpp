@@ -147,11 +147,11 @@ TEST_F(ScreenModeX11, EscapeClosesTheProgramTheDisplayStarted) {
 }
 
 TEST_F(ScreenModeX11, AProgramWithoutWindowsEndsWithSigterm) {
-    auto w = display(u("[실행할프로그램설정]\r\n프로그램=sleep 600\r\n"));
+    auto w = display(u("[실행할프로그램설정]\r\n프로그램=sleep 613\r\n"));
     w->Timer6->start(0);
     QTest::qWait(300);
     QProcess pgrep;
-    pgrep.start("pgrep", {"-x", "-n", "sleep"});
+    pgrep.start("pgrep", {"-n", "-f", "^sleep 613$"});
     pgrep.waitForFinished();
     const qint64 pid = pgrep.readAllStandardOutput().trimmed().toLongLong();
     ASSERT_GT(pid, 0);
@@ -164,13 +164,20 @@ TEST_F(ScreenModeX11, TheDisplayStaysAboveAProgramMappedAfterIt) {
     QProcess later;
     later.start("xmessage", {"-title", "late window", "-geometry", "400x300+300+200", "x"});
     ASSERT_TRUE(QTest::qWaitFor([] { return windowTitled("late window"); }, 5000));
-    // The display's window is raised back above it: it comes last among the top-level windows.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            const auto windows = platform::topLevelWindows();
-            return !windows.isEmpty() && windows.last().id == w->winId();
-        },
-        3000));
+    // The display's window is raised back above it. Other tests' windows may share this X
+    // server, so only the order of these two counts.
+    auto above = [&] {
+        qsizetype mine = -1, late = -1;
+        const auto windows = platform::topLevelWindows();
+        for (qsizetype k = 0; k < windows.size(); ++k) {
+            if (windows[k].id == w->winId())
+                mine = k;
+            if (windows[k].title == "late window")
+                late = k;
+        }
+        return mine >= 0 && late >= 0 && mine > late;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(above, 3000));
     later.kill();
     later.waitForFinished();
 }
