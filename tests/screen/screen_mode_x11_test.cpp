@@ -151,7 +151,7 @@ TEST_F(ScreenModeX11, AProgramWithoutWindowsEndsWithSigterm) {
     w->Timer6->start(0);
     QTest::qWait(300);
     QProcess pgrep;
-    pgrep.start("pgrep", {"-n", "-f", "^sleep 613$"});
+    pgrep.start("pgrep", {"-n", "-f", "bin/sleep 613$"});
     pgrep.waitForFinished();
     const qint64 pid = pgrep.readAllStandardOutput().trimmed().toLongLong();
     ASSERT_GT(pid, 0);
