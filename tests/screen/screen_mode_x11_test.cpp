@@ -149,12 +149,15 @@ TEST_F(ScreenModeX11, EscapeClosesTheProgramTheDisplayStarted) {
 TEST_F(ScreenModeX11, AProgramWithoutWindowsEndsWithSigterm) {
     auto w = display(u("[실행할프로그램설정]\r\n프로그램=sleep 613\r\n"));
     w->Timer6->start(0);
-    QTest::qWait(300);
-    QProcess pgrep;
-    pgrep.start("pgrep", {"-n", "-f", "bin/sleep 613$"});
-    pgrep.waitForFinished();
-    const qint64 pid = pgrep.readAllStandardOutput().trimmed().toLongLong();
-    ASSERT_GT(pid, 0);
+    qint64 pid = 0;
+    auto started = [&] {
+        QProcess pgrep;
+        pgrep.start("pgrep", {"-n", "-f", "bin/sleep 613$"});
+        pgrep.waitForFinished();
+        pid = pgrep.readAllStandardOutput().trimmed().toLongLong();
+        return pid > 0;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(started, 5000));
     QTest::keyClick(w.get(), Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !processRunning(pid); }, 2000));
 }
