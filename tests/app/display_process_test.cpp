@@ -130,13 +130,17 @@ public:
         e.insert("DISPLAY", display_);
         return e;
     }
-    bool startWindowManager() {
+    // Empty when the window manager runs; otherwise what it said.
+    QString startWindowManager() {
         wm_.setProcessEnvironment(env());
+        wm_.setProcessChannelMode(QProcess::MergedChannels);
         wm_.start("openbox", {"--sm-disable"});
-        return wm_.waitForStarted() &&
-               QTest::qWaitFor(
-                   [&] { return rootProperty("_NET_SUPPORTING_WM_CHECK").contains("window id"); },
-                   10000);
+        const bool up =
+            wm_.waitForStarted() &&
+            QTest::qWaitFor(
+                [&] { return rootProperty("_NET_SUPPORTING_WM_CHECK").contains("window id"); },
+                20000);
+        return up ? QString() : "openbox did not come up: " + QString::fromLocal8Bit(wm_.readAll());
     }
     QString rootProperty(const QString& name) const { return xprop({"-root", name}); }
     QString xprop(const QStringList& args) const {
@@ -159,7 +163,8 @@ TEST(DisplayWithWindowManager, StaysAboveTheTvProgram) {
         GTEST_SKIP() << "openbox is not installed";
     PrivateXServer x;
     ASSERT_TRUE(x.running());
-    ASSERT_TRUE(x.startWindowManager());
+    const QString wmError = x.startWindowManager();
+    ASSERT_TRUE(wmError.isEmpty()) << wmError.toStdString();
     testenv::Drives drives;
     drives.write(
         "c/dudaruvar/KovCall.ini",
