@@ -308,10 +308,7 @@ private:
 } // namespace
 
 int TableInfo::columnIndex(const QString& column) const {
-    for (size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].name.compare(column, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
+    return columnPosition(columns, column);
 }
 
 Database::Database(std::unique_ptr<Impl> impl, const QString& path)

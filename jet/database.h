@@ -21,12 +21,6 @@ struct Column {
     bool operator==(const Column&) const = default;
 };
 
-struct Index {
-    QString name;
-    QStringList columns;
-    bool unique = false;
-};
-
 struct TableInfo {
     QString name;
     std::vector<Column> columns;

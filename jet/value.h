@@ -4,6 +4,9 @@
 #include <QDateTime>
 #include <QString>
 
+#include <QStringList>
+#include <vector>
+
 #include <cstdint>
 #include <stdexcept>
 
@@ -100,5 +103,21 @@ constexpr int NotDatabase = 3343;    // not a Jet database at all
 constexpr int IndexNotFound = 3800;  // no such index on the table
 constexpr int ReaderTimeout = 3046;  // the reader did not answer in time
 } // namespace errc
+
+// An index: its name, the columns of its key in order, and whether keys are unique.
+struct Index {
+    QString name;
+    QStringList columns;
+    bool unique = false;
+};
+
+// Position of the item named name in a list of columns (without regard to case, as Jet matches
+// names), or -1.
+template <class T> int columnPosition(const std::vector<T>& columns, const QString& name) {
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
 
 } // namespace jet

@@ -409,7 +409,7 @@ QByteArray tdefPage(const TableBuild& b) {
         p += name;
     }
     for (int i = 0; i < nIdx; ++i) {
-        const IndexDef& x = t.indexes[size_t(i)];
+        const Index& x = t.indexes[size_t(i)];
         QByteArray e;
         append32(e, 0);
         for (int k = 0; k < 10; ++k) {
@@ -442,7 +442,7 @@ QByteArray tdefPage(const TableBuild& b) {
         append32(e, 0);
         p += e;
     }
-    for (const IndexDef& x : t.indexes) {
+    for (const Index& x : t.indexes) {
         const QByteArray name = ucs2(x.name);
         append16(p, int(name.size()));
         p += name;
@@ -484,10 +484,7 @@ TableDef catalogTable() {
 } // namespace
 
 int TableDef::columnIndex(const QString& column) const {
-    for (size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].name.compare(column, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
+    return columnPosition(columns, column);
 }
 
 TableDef* MdbWriter::find(const QString& table) {
@@ -519,14 +516,14 @@ void MdbWriter::createTable(const QString& name, const std::vector<ColumnDef>& c
     tables_.push_back(std::move(t));
 }
 
-void MdbWriter::createIndex(const QString& table, const IndexDef& index) {
+void MdbWriter::createIndex(const QString& table, const Index& index) {
     TableDef* t = find(table);
     if (!t)
         throw Error(errc::TableNotFound, QStringLiteral("'%1' 테이블이 없습니다.").arg(table));
     if (index.columns.isEmpty() || index.columns.size() > 10)
         throw badDefinition(
             QStringLiteral("인덱스 '%1' 의 열은 1개에서 10개여야 합니다.").arg(index.name));
-    for (const IndexDef& x : t->indexes)
+    for (const Index& x : t->indexes)
         if (x.name.compare(index.name, Qt::CaseInsensitive) == 0)
             throw badDefinition(
                 QStringLiteral("인덱스 '%1' 이(가) 이미 있습니다.").arg(index.name));
@@ -870,7 +867,7 @@ private:
     }
 
     void createIndex(bool unique) {
-        IndexDef x;
+        Index x;
         x.unique = unique;
         x.name = name();
         keyword("on");

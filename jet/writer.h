@@ -18,16 +18,10 @@ struct ColumnDef {
     int length = 255; // characters, for TEXT
 };
 
-struct IndexDef {
-    QString name;
-    QStringList columns;
-    bool unique = false;
-};
-
 struct TableDef {
     QString name;
     std::vector<ColumnDef> columns;
-    std::vector<IndexDef> indexes;
+    std::vector<Index> indexes;
     std::vector<std::vector<Value>> rows;
     int columnIndex(const QString& column) const;
 };
@@ -36,7 +30,7 @@ class MdbWriter {
 public:
     // Each throws jet::Error on a definition or value that the format cannot hold.
     void createTable(const QString& name, const std::vector<ColumnDef>& columns);
-    void createIndex(const QString& table, const IndexDef& index);
+    void createIndex(const QString& table, const Index& index);
     // Values in the table's column order, already of the column's kind (see coerce()).
     void insert(const QString& table, std::vector<Value> row);
 
