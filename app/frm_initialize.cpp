@@ -3,6 +3,7 @@
 #include "config/kovcall.h"
 #include "platform/sound.h"
 #include "platform/winpath.h"
+#include "screen/look.h"
 #include "screen/units.h"
 
 #include <QApplication>
@@ -23,13 +24,8 @@ QLabel* makeLabel(QWidget* parent, const char* name, int left, int top) {
 }
 
 void setLook(QLabel* l, const char* family, double points, bool bold, QColor colour) {
-    QFont f(QString::fromUtf8(family));
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    l->setFont(f);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    l->setPalette(pal);
+    l->setFont(screen::fontOf(QString::fromUtf8(family), points, bold));
+    screen::setTextColour(l, colour);
     l->adjustSize();
 }
 

@@ -3,6 +3,7 @@
 #include "config/kovcall.h"
 #include "platform/window_layer.h"
 #include "platform/winpath.h"
+#include "screen/look.h"
 #include "screen/ticker.h"
 #include "screen/units.h"
 
@@ -25,13 +26,8 @@ QLabel* label(QWidget* parent, const char* name, QRect designed, const char* fam
     l->setGeometry(designed);
     l->setAttribute(Qt::WA_TranslucentBackground);
     l->setAlignment(align | Qt::AlignVCenter);
-    QFont f(QString::fromUtf8(family));
-    f.setPointSizeF(points);
-    f.setBold(true);
-    l->setFont(f);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    l->setPalette(pal);
+    l->setFont(fontOf(QString::fromUtf8(family), points, true));
+    setTextColour(l, colour);
     l->setProperty("designedRight", designed.right());
     return l;
 }

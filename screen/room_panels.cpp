@@ -3,6 +3,7 @@
 #include "config/kovcall.h"
 #include "screen/layout.h"
 #include "screen/list_text.h"
+#include "screen/look.h"
 #include "screen/units.h"
 #include "waiting/wait_table.h"
 
@@ -33,14 +34,6 @@ QLabel* makeLabel(QWidget* parent, const QString& name, bool bold) {
     f.setBold(bold);
     l->setFont(f);
     return l;
-}
-
-void setColour(QLabel* l, const QColor& colour) {
-    if (l->palette().color(QPalette::WindowText) == colour)
-        return;
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    l->setPalette(pal);
 }
 
 } // namespace
@@ -185,7 +178,7 @@ void RoomPanels::Arrange_JinLabel(QLabel* label, int column, int x, int gap, int
     emit progress("Arrange_JinLabel processing..");
     place(label, ColumnX(x, CaptionColumnWidth, gap, column), y);
     label->setFont(fontFor(label, font, size, true));
-    setColour(label, colour);
+    setTextColour(label, colour);
     label->adjustSize();
     label->show();
 }
@@ -196,7 +189,7 @@ void RoomPanels::Arrange_JinPanel(QLabel* box, int column, int x, int gap, int y
     emit progress("Arrange_JinPanel processing..");
     place(box, QRect(ColumnX(x, BoxColumnWidth, gap, column), y, width, height));
     box->setFont(fontFor(box, font, size, true));
-    setColour(box, colour);
+    setTextColour(box, colour);
     box->show();
 }
 
@@ -205,7 +198,7 @@ void RoomPanels::Arrange_ListLabel(QLabel* label, int column, int x, int gap, in
     emit progress("Arrange_ListLabel processing..");
     place(label, ColumnX(x, ListColumnWidth, gap, column), y + RowPitch * (k - 1));
     label->setFont(fontFor(label, font, size, label->font().bold()));
-    setColour(label, colour);
+    setTextColour(label, colour);
     label->adjustSize();
     label->show();
 }
@@ -252,13 +245,13 @@ void RoomPanels::RoomListDraw(const waiting::WaitTable& table, int panel, const 
         QLabel* name = lblNm(p * 100 + k);
         switch (WholeNumber(table.cell(k, waiting::State))) {
         case 1:
-            setColour(name, QGuiApplication::palette().color(QPalette::WindowText));
+            setTextColour(name, QGuiApplication::palette().color(QPalette::WindowText));
             break;
         case 2:
-            setColour(name, held);
+            setTextColour(name, held);
             break;
         case 8:
-            setColour(name, QColor(0, 0, 255));
+            setTextColour(name, QColor(0, 0, 255));
             break;
         default:
             break; // the label keeps the colour of the patient it showed before

@@ -1,5 +1,6 @@
 #include "ticker.h"
 
+#include "screen/look.h"
 #include "screen/units.h"
 
 #include <QEvent>
@@ -152,13 +153,8 @@ void Ticker::resizeEvent(QResizeEvent* event) {
 void TickerMove(Ticker* ticker, int left, int top, int width, int height, const QString& font,
                 double size, const QColor& colour) {
     ticker->setGeometry(pxRect(left, top, width, height));
-    QFont f(font);
-    if (size > 0)
-        f.setPointSizeF(size);
-    ticker->setFont(f);
-    QPalette pal = ticker->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    ticker->setPalette(pal);
+    ticker->setFont(fontOf(font, size, false));
+    setTextColour(ticker, colour);
 }
 
 } // namespace screen
