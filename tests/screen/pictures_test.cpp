@@ -19,19 +19,11 @@ using screen::px;
 
 namespace {
 
-// The picture tool run as an installer runs it, on a Windows folder name below the drives.
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-};
+using testenv::ToolRun;
 
+// The picture tool run as an installer runs it, on a Windows folder name below the drives.
 ToolRun runTool(const QString& folder) {
-    QProcess p;
-    p.setProgram(testenv::binDir() + "/kovcall-pictures");
-    p.setArguments({folder});
-    p.start();
-    EXPECT_TRUE(p.waitForFinished(120000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
+    return testenv::runTool("kovcall-pictures", {folder});
 }
 
 double luminance(QColor c) {
@@ -74,7 +66,7 @@ protected:
 
 TEST_F(PicturesTest, EveryPictureTheDisplayLoadsIsThereAndFitsTheLayout) {
     const ToolRun run = runTool("C:\\dudaruvar\\background");
-    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString();
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
 
     QLabel img;
     screen::Background back(&img);
@@ -158,7 +150,7 @@ TEST_F(PicturesTest, ASitesOwnPicturesAreNeverReplaced) {
     EXPECT_EQ(drives.read("c/DudAruvAR/Background/BG2_1_BAR.GIF"), "site picture");
     EXPECT_EQ(drives.read("c/DudAruvAR/Background/Call_b.gif"), "site popup");
     EXPECT_FALSE(QFile::exists(folder() + "/bg2_1_bar.gif"));
-    EXPECT_TRUE(first.out.contains("kept     bg2_1_bar.gif"));
+    EXPECT_TRUE(first.output.contains("kept     bg2_1_bar.gif"));
     EXPECT_TRUE(QFile::exists(folder() + "/bg2_1_bar_o.gif"));
 
     // A second run keeps everything the first one wrote, byte for byte.
@@ -170,7 +162,7 @@ TEST_F(PicturesTest, ASitesOwnPicturesAreNeverReplaced) {
     f.close();
     const ToolRun second = runTool(folder());
     EXPECT_EQ(second.exitCode, 0);
-    EXPECT_TRUE(second.out.contains("0 written"));
+    EXPECT_TRUE(second.output.contains("0 written"));
     EXPECT_EQ(drives.read("c/DudAruvAR/Background/bg1_1_bar.gif"), "edited by the site");
     // No half-written files are left behind.
     EXPECT_TRUE(
@@ -178,10 +170,7 @@ TEST_F(PicturesTest, ASitesOwnPicturesAreNeverReplaced) {
 }
 
 TEST_F(PicturesTest, WrongUseIsRefused) {
-    QProcess p;
-    p.setProgram(testenv::binDir() + "/kovcall-pictures");
-    p.start();
-    ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 2);
-    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("usage"));
+    const ToolRun run = testenv::runTool("kovcall-pictures", {});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.output.contains("usage"));
 }

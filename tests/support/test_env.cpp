@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 namespace testenv {
 
@@ -30,6 +31,17 @@ void Drives::write(const QString& relative, const QByteArray& bytes) const {
 QByteArray Drives::read(const QString& relative) const {
     QFile f(path(relative));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+ToolRun runTool(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(binDir() + '/' + program, args);
+    const bool finished = p.waitForFinished(120000);
+    if (!finished)
+        p.kill();
+    return {finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAll())};
 }
 
 QString sourceDir() {

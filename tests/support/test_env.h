@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace testenv {
@@ -23,6 +24,14 @@ private:
     QByteArray previous_;
     bool hadPrevious_;
 };
+
+// One run of a program of build/bin, as an installer runs it: its exit status (-1 when it
+// crashed or did not finish within two minutes) and what it printed, both streams together.
+struct ToolRun {
+    int exitCode = -1;
+    QString output;
+};
+ToolRun runTool(const QString& program, const QStringList& args);
 
 QString sourceDir();
 QString binDir();

@@ -11,18 +11,10 @@
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    QString output;
-};
+using testenv::ToolRun;
 
 ToolRun voicesTool(const QStringList& args) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(testenv::binDir() + "/kovcall-voices", args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromLocal8Bit(p.readAll())};
+    return testenv::runTool("kovcall-voices", args);
 }
 
 struct Decoded {
