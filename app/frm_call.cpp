@@ -520,6 +520,8 @@ void FrmCall::closeEvent(QCloseEvent* event) {
 
 void FrmCall::ImgBack_MouseDown(QMouseEvent* e) {
     dragOrigin_ = e->position();
+    // Read once a press: a drag moves the mouse many times a second.
+    dragLocked_ = IniRead("FormSet", "sw", "") == "1";
     if (e->button() == Qt::RightButton)
         showMinimized();
 }
@@ -529,7 +531,7 @@ void FrmCall::ImgBack_MouseMove(QMouseEvent* e) {
         skipMove_ = false;
         return;
     }
-    if (IniRead("FormSet", "sw", "") != "1" && (e->buttons() & Qt::LeftButton))
+    if (!dragLocked_ && (e->buttons() & Qt::LeftButton))
         move(pos() + (e->position() - dragOrigin_).toPoint());
 }
 

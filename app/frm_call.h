@@ -146,5 +146,6 @@ private:
     screen::Background* background_ = nullptr;
 
     QPointF dragOrigin_;
+    bool dragLocked_ = false; // "FormSet" / "sw" is "1" at the last press
     bool skipMove_ = false;
 };
