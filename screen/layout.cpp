@@ -100,10 +100,6 @@ QList<PanelPlace> fourRooms(int n) {
     return out;
 }
 
-QRect edges(int left, int top, int right, int bottom) {
-    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
-}
-
 } // namespace
 
 int RowsPerPanel(int n, int t) {
@@ -132,35 +128,6 @@ QList<PanelPlace> TemplatePlaces(int n, int t) {
 
 int NameSizeDefault(int n, int t) {
     return (n == 1 && (t == 1 || t == 2)) ? 18 : 16;
-}
-
-QList<QRect> FrameShape(int n, int t, const QString& mode) {
-    const bool channel = mode == QLatin1String("channel");
-    const QRect top = edges(0, 0, 1024, 25);
-    // The bottom rows: the whole width in the bar mode; from x = 582 in the channel mode, where
-    // the TV picture also shows at the lower left.
-    const QRect bottom = channel ? edges(582, 625, 1024, 768) : edges(0, 625, 1024, 768);
-    auto strips = [&](int leftEdge, int rightEdge) {
-        return QList<QRect>{top, edges(0, 0, leftEdge, 768), edges(rightEdge, 0, 1024, 768),
-                            bottom};
-    };
-    if (n == 1 && (t == 1 || t == 2))
-        return strips(191, 992);
-    if ((n == 1 && t == 3) || (n == 2 && (t == 1 || t == 2)) || ((n == 3 || n == 4) && t == 1))
-        return strips(111, 911);
-    if (n == 2 && (t == 3 || t == 4)) {
-        if (!channel)
-            return strips(211, 1012);
-        return {top, edges(0, 0, 111, 768), edges(0, 0, 211, 625), edges(1012, 0, 1024, 768),
-                bottom};
-    }
-    if (n == 2 && (t == 5 || t == 6)) {
-        QList<QRect> r = strips(12, 813);
-        if (channel)
-            r << edges(0, 625, 111, 768);
-        return r;
-    }
-    return {};
 }
 
 } // namespace screen

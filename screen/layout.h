@@ -60,8 +60,4 @@ QList<PanelPlace> TemplatePlaces(int n, int t);
 // Name size when the settings give none: larger where one room has the left strip to itself.
 int NameSizeDefault(int n, int t);
 
-// The parts of the 1024 x 768 window that stay visible around the TV picture in a screen mode
-// ("bar" or "channel"), in pixels; empty when the whole window stays visible.
-QList<QRect> FrameShape(int n, int t, const QString& mode);
-
 } // namespace screen

@@ -2,6 +2,7 @@
 #include "screen/background.h"
 #include "screen/layout.h"
 #include "screen/units.h"
+#include "screen/window_shapes.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>
@@ -95,7 +96,8 @@ TEST_F(PicturesTest, EveryPictureTheDisplayLoadsIsThereAndFitsTheLayout) {
                 // White captions and black names read well where the display puts them and the
                 // mode's window shape shows them.
                 QRegion visible;
-                for (const QRect& r : screen::FrameShape(n, c.templ, mode))
+                for (const QRect& r :
+                     screen::WindowShapeRects(n, c.templ, mode == QLatin1String("channel")))
                     visible += r;
                 auto check = [&](QPoint at, QColor text, double least, const char* what2, int k) {
                     if (visible.contains(at)) {

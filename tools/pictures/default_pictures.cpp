@@ -3,6 +3,7 @@
 #include "screen/background.h"
 #include "screen/layout.h"
 #include "screen/units.h"
+#include "screen/window_shapes.h"
 
 #include <QFontMetrics>
 #include <QLinearGradient>
@@ -186,7 +187,7 @@ QImage drawBackground(const DefaultPicture& pic) {
     p.fillRect(QRect(0, 625, 1024, 2), look.accent);
 
     // Cards are laid out for the bar mode's strips, so a panel looks the same in both modes.
-    const QList<QRect> barShape = screen::FrameShape(pic.rooms, pic.templ, "bar");
+    const QList<QRect> barShape = screen::WindowShapeRects(pic.rooms, pic.templ, false);
     QList<Card> cards;
     for (const screen::PanelPlace& pl : screen::TemplatePlaces(pic.rooms, pic.templ))
         cards << cardFor(pl, pic.rooms, pic.templ, barShape);
@@ -200,7 +201,8 @@ QImage drawBackground(const DefaultPicture& pic) {
                 other.head.right() > c.body.left())
                 bottom = std::min(bottom, other.head.top() - 6);
         int open = 0;
-        for (const QRect& r : screen::FrameShape(pic.rooms, pic.templ, pic.mode))
+        for (const QRect& r :
+             screen::WindowShapeRects(pic.rooms, pic.templ, pic.mode == QLatin1String("channel")))
             if (r.left() <= c.body.left() && r.right() >= c.body.right() && r.top() <= c.head.top())
                 open = std::max(open, r.bottom() + 1);
         if (open > 0)
@@ -216,7 +218,8 @@ QImage drawBackground(const DefaultPicture& pic) {
 
     // The TV picture shows through the opening; keep it dark so nothing glows around it.
     QRegion visible;
-    for (const QRect& r : screen::FrameShape(pic.rooms, pic.templ, pic.mode))
+    for (const QRect& r :
+         screen::WindowShapeRects(pic.rooms, pic.templ, pic.mode == QLatin1String("channel")))
         visible += r;
     if (!visible.isEmpty())
         for (const QRect& r : QRegion(img.rect()).subtracted(visible))
