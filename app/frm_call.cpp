@@ -16,16 +16,14 @@
 #include "screen/tv_program.h"
 #include "screen/units.h"
 #include "screen/window_shapes.h"
+#include "settings_dialog/frm_call_set.h"
 #include "voice/announcer.h"
 #include "voice/syllable_table.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QMessageBox>
-#include <QVBoxLayout>
 
 using namespace KovCall;
 using screen::px;
@@ -489,13 +487,9 @@ void FrmCall::endProgram() {
 void FrmCall::showSettingsDialog() {
     platform::TopMostSet(this, "");
     CallSetShow = true;
-    QDialog dialog(this);
-    dialog.setObjectName("FrmCallSet");
-    dialog.setWindowTitle(QString::fromUtf8("환경설정"));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
+    // Modal, while the timers, the ticker and the messages go on behind it; however it closes,
+    // the main window takes the keys and the top again.
+    FrmCallSet dialog(this);
     dialog.exec();
     CallSetShow = false;
     platform::TopMostSet(this, "top");

@@ -133,7 +133,12 @@ void RoomPanels::Arrange_Img(int n) {
     if (nameSize <= 0)
         nameSize = NameSizeDefault(n, t);
     const bool times = NumberValue(SetupValue[16]) != 0;
+    arrange(digits, n, t, font_, nameSize, times);
+}
 
+void RoomPanels::arrange(const QString& digits, int n, int t, const QString& font, double nameSize,
+                         bool times) {
+    font_ = font;
     const QColor white(255, 255, 255), boxText(0, 58, 176), reserveText(220, 245, 104);
     const QColor black(0, 0, 0);
     for (const PanelPlace& pl : TemplatePlaces(n, t)) {

@@ -1,0 +1,304 @@
+// The settings dialog's values as its load fills them from the settings file, without a window.
+#include "config/kovcall.h"
+#include "platform/codepage.h"
+#include "settings_dialog/kovcall_set.h"
+#include "tests/support/test_env.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace KovCallSet;
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+class DialogLoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KovCall::IniPath = "c:\\dudaruvar\\KovCall.ini";
+        QDir().mkpath(drives.path("c/dudaruvar"));
+    }
+    void file(const char* text) {
+        drives.write("c/dudaruvar/KovCall.ini", platform::toCp949(u(text)));
+    }
+    QString fileText() const { return platform::fromCp949(drives.read("c/dudaruvar/KovCall.ini")); }
+    CallSetValues load() {
+        CallSetValues v;
+        CallSetLoad(v);
+        return v;
+    }
+    testenv::Drives drives;
+};
+
+} // namespace
+
+TEST_F(DialogLoad, AFileWithoutAnyKeyOpensWithTheDefaults) {
+    file("[다른설정]\r\n아무키=1\r\n");
+    const CallSetValues v = load();
+
+    EXPECT_FALSE(v.rows[0].checked) << "the ALL row";
+    EXPECT_TRUE(v.rows[1].checked) << "room 1 is checked when no row is";
+    EXPECT_EQ(v.checkedRooms(), 1);
+    for (int r = 0; r < Rooms; ++r)
+        EXPECT_EQ(v.rows[size_t(r)].department, 0) << "row " << r << " department 00.All";
+    EXPECT_EQ(v.rows[0].name, "ALL");
+    EXPECT_EQ(v.rows[3].name, u("3 진료실"));
+    EXPECT_EQ(v.rows[3].callRoom, 5) << "진료실1";
+    EXPECT_EQ(v.nameSource, 0) << "사용자정의";
+    EXPECT_EQ(KovCall::IniRead(u("진료실설정"), u("진료실명칭설정0"), ""), "True");
+    EXPECT_EQ(v.rowName(), RowName::Label) << "without 진료실명 변경 only the labels show";
+
+    EXPECT_EQ(v.roomCaption, -1);
+    EXPECT_EQ(v.currentPatient, -1);
+    EXPECT_EQ(v.voiceCall, -1);
+    EXPECT_EQ(v.callPanel, -1);
+    EXPECT_EQ(v.hosNameShow, -1);
+    EXPECT_EQ(v.exitPosition, 0) << "종료시마다 위치값 저장";
+    EXPECT_FALSE(v.positionEnabled());
+    EXPECT_EQ(v.guidance, u("오늘도 좋은 하루 되세요!"));
+    EXPECT_EQ(v.tickerSpeed, "30");
+    EXPECT_EQ(v.callWait, "5");
+    EXPECT_EQ(v.backgroundTime, "60");
+    EXPECT_EQ(v.listSize, "");
+    EXPECT_EQ(v.slider, 2768);
+    EXPECT_EQ(v.templateNo, "1");
+    EXPECT_EQ(v.idx, 1);
+    EXPECT_EQ(v.voiceRoom, 5);
+    EXPECT_EQ(v.hosName, "15");
+    EXPECT_EQ(v.hosFontSize, "25");
+    EXPECT_EQ(v.heldColour, QColor(0, 128, 0));
+    EXPECT_EQ(v.position[0], "0");
+    EXPECT_FALSE(v.fontEnabled());
+    EXPECT_FALSE(v.logoEnabled());
+}
+
+TEST_F(DialogLoad, NoSettingsFileAtAllGivesTheDefaultsAndWritesOnlyTheNameSource) {
+    const CallSetValues v = load();
+    EXPECT_TRUE(v.rows[1].checked);
+    EXPECT_EQ(fileText(), u("[진료실설정]\r\n진료실명칭설정0=True\r\n"));
+}
+
+TEST_F(DialogLoad, BothNameSourcesTrueEndsOnCallRoomNamesWithoutWriting) {
+    file("[진료실설정]\r\n진료실명칭변경=1\r\n진료실명칭설정0=True\r\n진료실명칭설정1=True\r\n");
+    const QByteArray before = drives.read("c/dudaruvar/KovCall.ini");
+    const CallSetValues v = load();
+    EXPECT_EQ(v.nameSource, 1) << "호출실명으로";
+    EXPECT_EQ(v.rowName(), RowName::Combo);
+    EXPECT_TRUE(v.nameSourceEnabled());
+    EXPECT_EQ(drives.read("c/dudaruvar/KovCall.ini"), before);
+}
+
+TEST_F(DialogLoad, RoomRowsAsTheFileHasThem) {
+    struct Case {
+        const char* name;
+        const char* keys;
+        std::vector<int> checked;
+    } cases[] = {
+        {"only ALL", "진료실0=1", {0}},
+        {"rooms 1 and 3", "진료실1=1\r\n진료실3=1", {1, 3}},
+        {"room 5 is never read", "진료실5=1", {1}},
+        {"room 5 beside room 2", "진료실2=1\r\n진료실5=1", {2}},
+        {"all five shown rows",
+         "진료실0=1\r\n진료실1=1\r\n진료실2=1\r\n진료실3=1\r\n진료실4=1",
+         {0, 1, 2, 3, 4}},
+        {"zero everywhere", "진료실0=0\r\n진료실1=0", {1}},
+    };
+    for (const Case& c : cases) {
+        file((std::string("[진료실설정]\r\n") + c.keys + "\r\n").c_str());
+        const CallSetValues v = load();
+        std::vector<int> checked;
+        for (int r = 0; r < Rooms; ++r)
+            if (v.rows[size_t(r)].checked)
+                checked.push_back(r);
+        EXPECT_EQ(checked, c.checked) << c.name;
+        for (int r = ShownRooms; r < Rooms; ++r) {
+            EXPECT_EQ(v.rows[size_t(r)].name, "txtChkC2") << c.name << ", hidden row " << r;
+            EXPECT_EQ(v.rows[size_t(r)].callRoom, -1) << c.name << ", hidden row " << r;
+        }
+    }
+}
+
+TEST_F(DialogLoad, OnlyCheckedRowsMayEditTheirDepartmentAndDoctor) {
+    file("[진료실설정]\r\n진료실2=1\r\n[진료과설정]\r\n진료과2=12\r\n진료과3=26\r\n"
+         "[담당의사명설정]\r\n담당의사2=김의사\r\n담당의사8=박의사\r\n");
+    const CallSetValues v = load();
+    EXPECT_TRUE(v.rowDetailsEnabled(2));
+    EXPECT_FALSE(v.rowDetailsEnabled(3));
+    EXPECT_EQ(v.rows[2].department, 12);
+    EXPECT_EQ(v.rows[3].department, 26) << "an unchecked row keeps the file's department";
+    EXPECT_EQ(v.rows[2].doctor, u("김의사"));
+    EXPECT_EQ(v.rows[8].doctor, u("박의사")) << "rows 5 to 8 read their doctor";
+}
+
+TEST_F(DialogLoad, TemplateNumberIsTrimmed) {
+    struct Case {
+        const char* stored;
+        const char* shown;
+        int idx;
+    } cases[] = {{" 2 ", "2", 2}, {"", "1", 1}, {"3", "3", 3}, {"2.5", "2.5", 2}, {"x", "x", 0}};
+    for (const Case& c : cases) {
+        file((std::string("[템플릿설정]\r\n템플릿번호=\"") + c.stored + "\"\r\n").c_str());
+        const CallSetValues v = load();
+        EXPECT_EQ(v.templateNo, c.shown) << '"' << c.stored << '"';
+        EXPECT_EQ(v.idx, c.idx) << '"' << c.stored << '"';
+    }
+}
+
+TEST_F(DialogLoad, HexadecimalAndDecimalColoursAreOneColour) {
+    struct Case {
+        const char* stored;
+        QColor colour;
+    } cases[] = {{"&H8000&", QColor(0, 128, 0)},
+                 {"32768", QColor(0, 128, 0)},
+                 {"&HFF&", QColor(255, 0, 0)},
+                 {"16711680", QColor(0, 0, 255)},
+                 {"green", QColor(0, 0, 0)}};
+    for (const Case& c : cases) {
+        file((std::string("[보류환자보일설정]\r\n글자색=") + c.stored +
+              "\r\n[병원명칭설정]\r\n글자색=" + c.stored + "\r\n")
+                 .c_str());
+        const CallSetValues v = load();
+        EXPECT_EQ(v.heldColour, c.colour) << c.stored;
+        EXPECT_EQ(v.hosColour, c.colour) << c.stored;
+    }
+}
+
+TEST_F(DialogLoad, SliderShowsTheSpeedFactorWithHalvesToEven) {
+    struct Case {
+        const char* stored;
+        int position;
+    } cases[] = {
+        {"0", 2768},                                   // 2767.5 goes to the even neighbour
+        {"-1", 0},      {"1", 5535},   {"0.49", 4124}, // 2767.5 x 1.49 = 4123.575
+        {"-0.5", 1384},                                // 1383.75
+        {"3", 5535},                                   // beyond the slow end: shown at that end
+        {"-7", 0},      {"abc", 2768},                 // no number reads as 0, the middle
+    };
+    for (const Case& c : cases) {
+        file((std::string("[음성호출설정]\r\n음성호출시간=") + c.stored + "\r\n").c_str());
+        const CallSetValues v = load();
+        EXPECT_EQ(v.slider, c.position) << c.stored;
+        EXPECT_EQ(v.speedFactor, c.stored) << "the stored text is kept as it was";
+    }
+}
+
+TEST_F(DialogLoad, OptionsSelectOnlyOnTrue) {
+    struct Case {
+        const char* name;
+        const char* keys;
+        int selected;
+    } cases[] = {
+        {"one True", "진료실명0=False\r\n진료실명1=True", 1},
+        {"the last True wins", "진료실명0=True\r\n진료실명2=True", 2},
+        {"lower-case true", "진료실명1=true", -1},
+        {"yes is not True", "진료실명0=yes", -1},
+        {"1 is not True", "진료실명2=1", -1},
+    };
+    for (const Case& c : cases) {
+        file((std::string("[보여질진료실명칭설정]\r\n") + c.keys + "\r\n").c_str());
+        EXPECT_EQ(load().roomCaption, c.selected) << c.name;
+    }
+}
+
+TEST_F(DialogLoad, NumbersThatAreNoNumbers) {
+    file("[진료과설정]\r\n진료과1=abc\r\n진료과2=27\r\n진료과3=-1\r\n진료과4=3.5\r\n"
+         "[음성호출설정]\r\n음성호출실=9\r\n"
+         "[폰트설정]\r\n수동설정=yes\r\n"
+         "[로고설정]\r\n로고사용=2\r\n"
+         "[FormSet]\r\nLeft=-15360\r\nTop=12.50\r\n");
+    const CallSetValues v = load();
+    EXPECT_EQ(v.rows[1].department, 0) << "text without a number reads as 0";
+    EXPECT_EQ(v.rows[2].department, -1) << "a position past the list selects nothing";
+    EXPECT_EQ(v.rows[3].department, -1);
+    EXPECT_EQ(v.rows[4].department, 4) << "3.5 rounds to the even 4";
+    EXPECT_EQ(v.voiceRoom, -1);
+    EXPECT_FALSE(v.manualFont) << "text without a number leaves the box clear";
+    EXPECT_TRUE(v.logo) << "any number other than 0 checks the box";
+    EXPECT_EQ(v.position[0], "-15360");
+    EXPECT_EQ(v.position[1], "12.5");
+}
+
+TEST_F(DialogLoad, ASettingsFileWrittenOnWindows) {
+    // Code page 949, CR LF line ends, section and key names spelled in other letter cases.
+    const QString text =
+        u("[진료실설정]\r\n진료실0=0\r\n진료실1=1\r\n진료실2=1\r\n진료실명칭변경=1\r\n"
+          "진료실명칭설정0=False\r\n진료실명칭설정1=True\r\n진료실명칭호출실2=4\r\n"
+          "[FORMSET]\r\nleft=1500\r\nTOP=300\r\nSw=1\r\n"
+          "[안내멘트설정]\r\n안내멘트=  어서 오세요. 똑똑한 뷁 병원입니다  \r\n흐르는속도=25\r\n"
+          "[템플릿설정]\r\n템플릿번호=4\r\n[예약환자보일설정]\r\n따로보이기=1\r\n"
+          "[종료시프로그램위치값설정]\r\n종료시마다저장여부0=False\r\n종료시마다저장여부1=True\r\n"
+          "[소리파일설정]\r\n호출=C:\\DudAruvAR\\wave\\딩동.wav\r\n");
+    const QByteArray bytes = platform::toCp949(text);
+    ASSERT_EQ(platform::fromCp949(bytes), text) << "every character has a CP949 code";
+    drives.write("c/dudaruvar/KovCall.ini", bytes);
+    const CallSetValues v = load();
+    EXPECT_EQ(v.checkedRooms(), 2);
+    EXPECT_TRUE(v.rows[1].checked && v.rows[2].checked);
+    EXPECT_EQ(v.rowName(), RowName::Combo);
+    EXPECT_EQ(v.rows[2].callRoom, 4) << "주사실";
+    EXPECT_EQ(v.position[0], "1500");
+    EXPECT_EQ(v.position[1], "300");
+    EXPECT_EQ(v.exitPosition, 1);
+    EXPECT_TRUE(v.positionEnabled());
+    EXPECT_EQ(v.guidance, u("어서 오세요. 똑똑한 뷁 병원입니다"));
+    EXPECT_EQ(v.tickerSpeed, "25");
+    EXPECT_EQ(v.templateNo, "4");
+    EXPECT_TRUE(v.reserveApart);
+    EXPECT_EQ(v.sounds[1], u("C:\\DudAruvAR\\wave\\딩동.wav"));
+    EXPECT_EQ(drives.read("c/dudaruvar/KovCall.ini"), bytes) << "the load wrote nothing";
+}
+
+TEST(TemplatePicker, SlotsForEveryRoomCountAndTemplate) {
+    struct Case {
+        int rooms, k;
+        int left, right;
+        const char *leftNo, *rightNo;
+        int frame;
+    } cases[] = {
+        {1, 1, 1, 2, "1", "2", 1},
+        {1, 3, 2, 3, "2", "3", 2},
+        {2, 5, 5, 6, "5", "6", 1},
+        {2, 6, 5, 6, "5", "6", 2},
+        {3, 1, 1, 0, "1", "2", 1},
+        {4, 7, 1, 0, "1", "2", 1},
+        // Outside the lists: the nearest pair without a frame, or nothing at all.
+        {2, 9, 5, 6, "5", "6", 0},
+        {1, 0, 1, 2, "1", "2", 0},
+        {5, 1, 0, 0, "", "", 0},
+        {0, 1, 0, 0, "", "", 0},
+    };
+    for (const auto& c : cases) {
+        const PickerView v = PickerPreview(c.rooms, c.k);
+        const std::string at = std::to_string(c.rooms) + " rooms, template " + std::to_string(c.k);
+        EXPECT_EQ(v.leftPicture, c.left) << at;
+        EXPECT_EQ(v.rightPicture, c.right) << at;
+        EXPECT_EQ(v.leftNumber, c.leftNo) << at;
+        EXPECT_EQ(v.rightNumber, c.rightNo) << at;
+        EXPECT_EQ(v.frame, c.frame) << at;
+    }
+}
+
+TEST(TemplatePicker, Descriptions) {
+    const QString head = u("선택된 템플릿 설명\r\n\r\n\r\n");
+    EXPECT_EQ(TemplateDescription(1, "1"), head + u(" - 좌측 1개의 진료실 패널"));
+    EXPECT_EQ(TemplateDescription(2, " 4"),
+              head + u(" - 좌측으로만 2개의 진료실 패널\r\n\r\n - 하단 예약환자 따로 보기"));
+    EXPECT_EQ(TemplateDescription(3, "9"), head + u(" - 좌측, 우측 3개의 진료실 패널"));
+    EXPECT_EQ(TemplateDescription(2, "7"), head);
+    EXPECT_EQ(TemplateDescription(5, "1"), head);
+}
+
+TEST(Lists, DepartmentsAndCallRooms) {
+    ASSERT_EQ(DepartmentList().size(), 27);
+    EXPECT_EQ(DepartmentList()[0], "00.All");
+    EXPECT_EQ(DepartmentList()[9], u("09.마취통증의학과"));
+    EXPECT_EQ(DepartmentList()[25], u("25.산업의학과"));
+    EXPECT_EQ(DepartmentList()[26], u("55.치과"));
+    EXPECT_EQ(CallRoomList(),
+              QStringList({u("검사실"), u("내시경"), u("약국"), u("접수실"), u("주사실"),
+                           u("진료실1"), u("진료실2"), u("초음파"), u("촬영실")}));
+}
