@@ -6,9 +6,12 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -90,6 +93,17 @@ TEST(SettingsDialogOnTheDisplay, F2OpensItCentredWhileACallStillShows) {
     EXPECT_EQ(d.size(), QSize(535, 600));
     EXPECT_EQ(d.topLeft(),
               QPoint(mainRect.left() + (1024 - 535) / 2, mainRect.top() + (768 - 600) / 2));
+
+    // The ticker runs on behind the dialog: where the text enters, right of the dialog, the
+    // picture keeps changing.
+    auto tickerStrip = [&] {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, mainRect.left() + 800, mainRect.top() + 690, 80, 25)
+            .toImage();
+    };
+    const QImage strip = tickerStrip();
+    EXPECT_TRUE(waitUntil([&] { return tickerStrip() != strip; }, 3000))
+        << "the ticker stood still while the dialog was open";
 
     // A consultation room calls while the dialog is open: the call popup comes up.
     QProcess sender;
