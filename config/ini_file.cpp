@@ -154,9 +154,13 @@ QByteArray IniFile::readBytes(const QString& section, const QString& key, int bu
     return {};
 }
 
-bool IniFile::write(const QString& section, const QString& key, const QString& value) const {
-    bool exists = false;
-    const QByteArray data = readAll(path_, &exists);
+namespace {
+
+// The file's bytes with one key set: the key's line replaced where it exists (keeping the key as
+// spelled in the file and everything around the line), else added at the end of its section, else
+// a new section at the end of the file.
+QByteArray withValue(const QByteArray& data, bool exists, const QString& section,
+                     const QString& key, const QString& value) {
     const QByteArray eol =
         (!exists || data.contains("\r\n") || !data.contains('\n')) ? "\r\n" : "\n";
     const QByteArray wantSection = platform::toCp949(section.trimmed());
@@ -196,7 +200,6 @@ bool IniFile::write(const QString& section, const QString& key, const QString& v
     }
 
     if (replaceBegin >= 0) {
-        // Keep the key as spelled in the file and everything around the line.
         out.append(data.constData(), replaceBegin);
         out.append(keySpelling.b, keySpelling.size());
         out.append('=');
@@ -214,15 +217,34 @@ bool IniFile::write(const QString& section, const QString& key, const QString& v
             out.append(eol);
         out.append('[' + wantSection + ']' + eol + wantKey + '=' + newValue + eol);
     }
+    return out;
+}
 
-    QSaveFile f(path_);
+bool replaceFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    if (f.write(out) != out.size()) {
+    if (f.write(bytes) != bytes.size()) {
         f.cancelWriting();
         return false;
     }
     return f.commit();
+}
+
+} // namespace
+
+bool IniFile::write(const QString& section, const QString& key, const QString& value) const {
+    return write({{section, key, value}});
+}
+
+bool IniFile::write(const QList<Entry>& entries) const {
+    bool exists = false;
+    QByteArray data = readAll(path_, &exists);
+    for (const Entry& e : entries) {
+        data = withValue(data, exists, e.section, e.key, e.value);
+        exists = true;
+    }
+    return replaceFile(path_, data);
 }
 
 } // namespace config

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -22,6 +23,14 @@ public:
     // Stores the value, creating the file, section or key as needed; every other line of the
     // file keeps its bytes. The file is replaced atomically. False when it could not be written.
     bool write(const QString& section, const QString& key, const QString& value) const;
+
+    struct Entry {
+        QString section, key, value;
+    };
+    // Stores every entry, in order, as write() does one: one read of the file and one atomic
+    // replacement, so the file holds either all of them or none. False when it could not be
+    // written.
+    bool write(const QList<Entry>& entries) const;
 
     const QString& path() const { return path_; }
 

@@ -1,9 +1,15 @@
 #include "kovcall_set.h"
 
+#include "config/ini_file.h"
 #include "config/kovcall.h"
+#include "platform/codepage.h"
+#include "platform/winpath.h"
 #include "screen/list_text.h"
 
+#include <QHash>
+
 #include <cmath>
+#include <vector>
 
 using KovCall::IniRead;
 using KovCall::NumberValue;
@@ -237,6 +243,222 @@ QString TemplateDescription(int rooms, const QString& templateText) {
     } else if (rooms == 3 || rooms == 4)
         text = u(" - 좌측, 우측 ") + QString::number(rooms) + u("개의 진료실 패널");
     return u("선택된 템플릿 설명\r\n\r\n\r\n") + text;
+}
+
+} // namespace KovCallSet
+
+namespace KovCallSet {
+
+namespace {
+
+QString flagText(bool b) {
+    return b ? QStringLiteral("1") : QStringLiteral("0");
+}
+QString optionText(Option group, int i) {
+    return group == i ? QStringLiteral("True") : QStringLiteral("False");
+}
+QString colourText(const QColor& c) {
+    return QString::number(c.red() + 256 * c.green() + 65536 * c.blue());
+}
+
+// The speed factor of a slider position: hundredths, truncated toward zero.
+QString speedText(int position) {
+    const double half = SliderMax / 2.0;
+    const double hundredths = std::trunc((position - half) / half * 100);
+    return KovCall::NumberText(hundredths / 100);
+}
+
+bool wholeIn(const QString& text, long long low, long long high) {
+    bool ok = false;
+    const long long n = text.trimmed().toLongLong(&ok);
+    return ok && n >= low && n <= high;
+}
+
+bool fitsCodePage(const QString& text) {
+    return platform::fromCp949(platform::toCp949(text)) == text;
+}
+
+} // namespace
+
+QString ReservationMessage(const CallSetValues& v) {
+    const int n = v.checkedRooms();
+    const double t = NumberValue(v.templateNo);
+    const bool odd = std::fmod(std::nearbyint(t), 2) != 0;
+    const bool panels = (n == 1 && t >= 2) || (n == 2 && !odd);
+    const bool none = (n == 1 && t == 1) || (n == 2 && odd) || n >= 3;
+    QString text;
+    if (panels && !v.reserveApart)
+        text = u("예약환자를 보일 템플릿을 선택했습니다.");
+    else if (!panels && none && v.reserveApart)
+        text = u("예약환자를 보이지 않을 템플릿을 선택했습니다.");
+    if (text.isEmpty())
+        return text;
+    return text + u("\r\n\r\n[예약환자 따로보기] 설정을 다시 확인하기 바랍니다.");
+}
+
+std::optional<SaveProblem> CheckValues(const CallSetValues& v) {
+    if (!wholeIn(v.callWait, 1, 99))
+        return SaveProblem{u("호출대기 시간(초)은 1에서 99 사이의 숫자로 넣어 주세요."), 2,
+                           "TextC30"};
+    if (!wholeIn(v.backgroundTime, 1, 99))
+        return SaveProblem{u("배경전환 시간(분)은 1에서 99 사이의 숫자로 넣어 주세요."), 1,
+                           "TextC31"};
+    if (!v.listSize.trimmed().isEmpty() && !wholeIn(v.listSize, 6, 72))
+        return SaveProblem{u("환자리스트 글자 크기는 6에서 72 사이의 숫자로 넣어 주세요."), 1,
+                           "TextList0"};
+    if (!v.tickerSpeed.trimmed().isEmpty() && NumberValue(v.tickerSpeed) > 1000)
+        return SaveProblem{u("흐르는 속도는 1000 이하의 숫자로 넣어 주세요."), 1, "TextList1"};
+    if (v.exitPosition == 1)
+        for (int i = 0; i < 2; ++i)
+            if (!wholeIn(v.position[size_t(i)], -153600, 153600))
+                return SaveProblem{u("프로그램 위치값(왼쪽, 위)은 숫자로 넣어 주세요."), 0,
+                                   "txtPosition" + QString::number(i)};
+    if (v.guidance.contains('\n') || v.guidance.contains('\r'))
+        return SaveProblem{u("안내멘트는 한 줄로 넣어 주세요. 설정파일에는 줄바꿈을 저장할 수 "
+                             "없습니다."),
+                           1, "txtHosInfo"};
+    struct Text {
+        QString text;
+        int tab;
+        QString control;
+    };
+    std::vector<Text> texts;
+    for (int r = 0; r < ShownRooms; ++r)
+        texts.push_back({v.rows[size_t(r)].name, 0, "txtChkC2" + QString::number(r)});
+    for (int r = 0; r < Rooms; ++r)
+        texts.push_back({v.rows[size_t(r)].doctor, 0, "txtDrNm" + QString::number(r)});
+    texts.push_back({v.font, 1, "TextFont"});
+    texts.push_back({v.guidance, 1, "txtHosInfo"});
+    texts.push_back({v.logoPath, 1, "TextLogo"});
+    texts.push_back({v.program, 2, "txtProgram"});
+    for (int i = 0; i < 3; ++i)
+        texts.push_back({v.sounds[size_t(i)], 2, "TextSound" + QString::number(i)});
+    for (const Text& t : texts) {
+        for (QChar c : t.text) {
+            if (!fitsCodePage(QString(c)) || c.isSurrogate())
+                return SaveProblem{u("설정파일에 저장할 수 없는 글자가 있습니다: \"") + t.text +
+                                       u("\""),
+                                   t.tab, t.control};
+        }
+    }
+    return std::nullopt;
+}
+
+QList<KeyValue> SaveKeys(const CallSetValues& v) {
+    QList<KeyValue> keys;
+    auto put = [&](const char* section, const QString& key, const QString& value,
+                   const QString& state = QString()) {
+        keys << KeyValue{u(section), key, value, state.isNull() ? value : state};
+    };
+    put("진료실설정", u("진료실명칭변경"), flagText(v.nameChange));
+    for (int i = 0; i < 2; ++i)
+        put("진료실설정", u("진료실명칭설정") + QString::number(i), optionText(v.nameSource, i));
+    for (int r = 0; r < Rooms; ++r) {
+        const QString d = QString::number(r);
+        const RoomRow& row = v.rows[size_t(r)];
+        put("진료실설정", u("진료실") + d, flagText(row.checked));
+        put("진료실설정", u("진료실명칭") + d, row.name);
+        put("진료실설정", u("진료실명칭호출실") + d, QString::number(row.callRoom));
+    }
+    for (int r = 0; r < Rooms; ++r)
+        put("진료과설정", u("진료과") + QString::number(r),
+            QString::number(v.rows[size_t(r)].department));
+    for (int r = 0; r < Rooms; ++r)
+        put("담당의사명설정", u("담당의사") + QString::number(r),
+            KovCall::TrimSpaces(v.rows[size_t(r)].doctor), v.rows[size_t(r)].doctor);
+    put("화면고정여부설정", u("화면고정여부"), flagText(v.formLocked));
+    put("폰트설정", u("수동설정"), flagText(v.manualFont));
+    put("폰트설정", u("폰트"), v.font);
+    put("환자리스트설정", u("글자크기"), v.listSize);
+    if (!KovCall::TrimSpaces(v.hosName).isEmpty())
+        put("병원명칭설정", u("병원명칭"), KovCall::TrimSpaces(v.hosName), v.hosName);
+    if (v.hosNameShow >= 0)
+        put("병원명칭설정", u("보이기"), "True");
+    const double hosSize = NumberValue(v.hosFontSize);
+    put("병원명칭설정", u("글자크기"), hosSize > 1 ? KovCall::NumberText(hosSize) : "25",
+        v.hosFontSize);
+    put("병원명칭설정", u("글자색"), colourText(v.hosColour));
+    for (int i = 0; i < 3; ++i)
+        put("보여질진료실명칭설정", u("진료실명") + QString::number(i),
+            optionText(v.roomCaption, i));
+    for (int i = 0; i < 3; ++i)
+        put("보여질대기자명칭설정", u("보여질대기자명칭") + QString::number(i),
+            optionText(v.currentPatient, i));
+    put("안내멘트설정", u("안내멘트"), v.guidance);
+    const double speed = NumberValue(v.tickerSpeed);
+    put("안내멘트설정", u("흐르는속도"), speed > 0 ? KovCall::NumberText(speed) : "30",
+        v.tickerSpeed);
+    for (int i = 0; i < 2; ++i)
+        put("음성호출설정", u("음성호출사용여부") + QString::number(i), optionText(v.voiceCall, i));
+    put("음성호출설정", u("음성호출실"), QString::number(v.voiceRoom));
+    put("음성호출설정", u("음성파일경로"), v.voicePath);
+    put("음성호출설정", u("음성호출시간"), speedText(v.slider), QString::number(v.slider));
+    const char* sounds[] = {"시작", "호출", "수신"};
+    for (int i = 0; i < 3; ++i)
+        put("소리파일설정", u(sounds[i]), v.sounds[size_t(i)]);
+    put("전환시간설정", u("화면대기"), v.callWait);
+    put("전환시간설정", u("배경전환"), v.backgroundTime);
+    put("예약환자보일설정", u("따로보이기"), flagText(v.reserveApart));
+    put("실행할프로그램설정", u("프로그램"), KovCall::TrimSpaces(v.program), v.program);
+    for (int i = 0; i < 3; ++i)
+        put("호출화면보일부분설정", u("호출화면보일부분") + QString::number(i),
+            optionText(v.callPanel, i));
+    put("템플릿설정", u("템플릿번호"), v.templateNo);
+    put("호출패널만보일설정", u("사용여부"), flagText(v.noTemplate));
+    put("로고설정", u("로고사용"), flagText(v.logo));
+    put("로고설정", u("로고위치"), v.logoPath);
+    put("보류환자보일설정", u("사용여부"), flagText(v.held));
+    put("보류환자보일설정", u("글자색"), colourText(v.heldColour));
+    for (int i = 0; i < 2; ++i)
+        put("종료시프로그램위치값설정", u("종료시마다저장여부") + QString::number(i),
+            optionText(v.exitPosition, i));
+    if (v.exitPosition == 1) {
+        put("FormSet", "Left", v.position[0]);
+        put("FormSet", "Top", v.position[1]);
+    }
+    put("대기환자표시", u("접수시간"), flagText(v.receiptTime));
+    return keys;
+}
+
+SaveResult CallSetSave(const CallSetValues& v, const CallSetValues& loaded) {
+    SaveResult result;
+    const QString reservation = ReservationMessage(v);
+    if (!reservation.isEmpty()) {
+        result.kind = SaveResult::Reservation;
+        result.message = reservation;
+        result.tab = 1;
+        result.control = "chkReserve";
+        return result;
+    }
+    if (const std::optional<SaveProblem> problem = CheckValues(v)) {
+        result.kind = SaveResult::Problem;
+        result.message = problem->message;
+        result.tab = problem->tab;
+        result.control = problem->control;
+        return result;
+    }
+    // What the load showed, key by key: an unchanged control leaves its key's text alone.
+    QHash<QString, QString> before;
+    for (const KeyValue& k : SaveKeys(loaded))
+        before.insert(k.section + '\n' + k.key, k.state);
+    QList<config::IniFile::Entry> entries;
+    for (const KeyValue& k : SaveKeys(v)) {
+        const auto was = before.constFind(k.section + '\n' + k.key);
+        const bool unchanged = was != before.constEnd() && *was == k.state;
+        if (unchanged && !IniRead(k.section, k.key, QString()).isEmpty())
+            continue;
+        entries << config::IniFile::Entry{k.section, k.key, k.value};
+    }
+    const QString path = platform::localPath(KovCall::IniPath);
+    if (!config::IniFile(path).write(entries)) {
+        result.kind = SaveResult::WriteFailed;
+        result.message = u("설정파일을 저장하지 못했습니다.\r\n") + path;
+    }
+    return result;
+}
+
+bool CallSetCancel() {
+    return config::IniFile(platform::localPath(KovCall::IniPath)).write("Formset", "sw", "0");
 }
 
 } // namespace KovCallSet

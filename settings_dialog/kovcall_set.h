@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 
 // The settings dialog's values without a window: what every control of FrmCallSet holds, filled
 // from the settings file by CallSetLoad. The dialog shows these; tests drive them directly.
@@ -106,5 +107,45 @@ PickerView PickerPreview(int rooms, int k);
 
 // The description label of the picker for n rooms and the number box's text.
 QString TemplateDescription(int rooms, const QString& templateText);
+
+} // namespace KovCallSet
+
+namespace KovCallSet {
+
+// The reservation rule of a save: the message when the chosen template and "예약환자 따로 보기"
+// disagree, empty when they agree.
+QString ReservationMessage(const CallSetValues& v);
+
+// A value the display cannot use, or text the settings file cannot hold: told to the operator
+// with the tab and control to correct, before anything is written.
+struct SaveProblem {
+    QString message;
+    int tab = 0;
+    QString control; // object name of the control to focus
+};
+std::optional<SaveProblem> CheckValues(const CallSetValues& v);
+
+// One key of the settings file as the save writes it.
+struct KeyValue {
+    QString section, key, value;
+    QString state; // what the control holds, where the value written is a form of it
+};
+// Every key of the save, in the order of the write sequence, as the values give them.
+QList<KeyValue> SaveKeys(const CallSetValues& v);
+
+struct SaveResult {
+    enum Kind { Saved, Reservation, Problem, WriteFailed } kind = Saved;
+    QString message;
+    int tab = 0;
+    QString control;
+};
+// The save: the reservation rule, the check of every value, then one replacement of the file
+// holding every key. A key whose control still holds what the load put there keeps the text
+// the file had (a stored speed factor, a position outside its list, the hidden rows 5 to 8);
+// keys the file lacks are written. Nothing is written unless all of it is.
+SaveResult CallSetSave(const CallSetValues& v, const CallSetValues& loaded);
+
+// Exit: writes FormSet / sw = "0" and nothing else. False when the file refused it.
+bool CallSetCancel();
 
 } // namespace KovCallSet

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace KovCallSet;
@@ -301,4 +303,192 @@ TEST(Lists, DepartmentsAndCallRooms) {
     EXPECT_EQ(CallRoomList(),
               QStringList({u("검사실"), u("내시경"), u("약국"), u("접수실"), u("주사실"),
                            u("진료실1"), u("진료실2"), u("초음파"), u("촬영실")}));
+}
+
+namespace {
+
+class DialogSave : public DialogLoad {
+protected:
+    // Loads, lets the test change the values, saves.
+    template <class Change> SaveResult save(Change change) {
+        loaded = load();
+        CallSetValues v = loaded;
+        change(v);
+        return CallSetSave(v, loaded);
+    }
+    QString read(const char* section, const char* key) {
+        return KovCall::IniRead(u(section), u(key), "<missing>");
+    }
+    CallSetValues loaded;
+};
+
+} // namespace
+
+TEST_F(DialogSave, ReservationRuleOfRoomsTemplateAndCheckBox) {
+    struct Case {
+        const char* rooms;
+        const char* templ;
+        bool apart;
+        const char* message; // empty: saved
+    } cases[] = {
+        {"진료실1=1", "2", false, "예약환자를 보일 템플릿을 선택했습니다."},
+        {"진료실1=1", "3", false, "예약환자를 보일 템플릿을 선택했습니다."},
+        {"진료실1=1", "1", true, "예약환자를 보이지 않을 템플릿을 선택했습니다."},
+        {"진료실1=1", "1", false, ""},
+        {"진료실1=1", "2", true, ""},
+        {"진료실1=1\r\n진료실2=1", "4", true, ""},
+        {"진료실1=1\r\n진료실2=1", "4", false, "예약환자를 보일 템플릿을 선택했습니다."},
+        {"진료실1=1\r\n진료실2=1", "5", true, "예약환자를 보이지 않을 템플릿을 선택했습니다."},
+        {"진료실1=1\r\n진료실2=1\r\n진료실3=1", "1", true,
+         "예약환자를 보이지 않을 템플릿을 선택했습니다."},
+        {"진료실1=1\r\n진료실2=1\r\n진료실3=1\r\n진료실4=1", "2", true,
+         "예약환자를 보이지 않을 템플릿을 선택했습니다."},
+        {"진료실1=1\r\n진료실2=1\r\n진료실3=1", "2", false, ""},
+    };
+    for (const Case& c : cases) {
+        file((std::string("[진료실설정]\r\n") + c.rooms + "\r\n[템플릿설정]\r\n템플릿번호=" +
+              c.templ + "\r\n[예약환자보일설정]\r\n따로보이기=" + (c.apart ? "1" : "0") + "\r\n")
+                 .c_str());
+        load(); // the one write of the load happens here, not in the save
+        const QByteArray before = drives.read("c/dudaruvar/KovCall.ini");
+        const SaveResult r = save([](CallSetValues&) {});
+        const std::string at = std::string(c.rooms) + ", template " + c.templ;
+        if (*c.message == 0) {
+            EXPECT_EQ(r.kind, SaveResult::Saved) << at << ": " << r.message.toStdString();
+            continue;
+        }
+        EXPECT_EQ(r.kind, SaveResult::Reservation) << at;
+        EXPECT_EQ(r.message,
+                  u(c.message) + u("\r\n\r\n[예약환자 따로보기] 설정을 다시 확인하기 바랍니다."))
+            << at;
+        EXPECT_EQ(r.tab, 1) << at;
+        EXPECT_EQ(r.control, "chkReserve") << at;
+        EXPECT_EQ(drives.read("c/dudaruvar/KovCall.ini"), before) << at << ": nothing written";
+    }
+}
+
+TEST_F(DialogSave, UnchangedSaveKeepsEveryValueTheFileHad) {
+    const char* rich =
+        "[진료실설정]\r\n진료실1=1\r\n진료실2=1\r\n진료실5=1\r\n진료실명칭5=별관\r\n"
+        "진료실명칭호출실5=7\r\n진료실명칭변경=1\r\n진료실명칭설정0=False\r\n진료실명칭설정1="
+        "True\r\n"
+        "진료실명칭호출실1=12\r\n"
+        "[진료과설정]\r\n진료과1=3\r\n진료과2=40\r\n[담당의사명설정]\r\n담당의사1=김의사\r\n"
+        "[음성호출설정]\r\n음성호출시간=0.495\r\n음성호출사용여부1=True\r\n음성호출실=6\r\n"
+        "[안내멘트설정]\r\n안내멘트=어서 오세요\r\n흐르는속도=25\r\n"
+        "[전환시간설정]\r\n화면대기=7\r\n배경전환=30\r\n"
+        "[템플릿설정]\r\n템플릿번호=3\r\n"
+        "[보류환자보일설정]\r\n사용여부=1\r\n글자색=&H8000&\r\n"
+        "[병원명칭설정]\r\n병원명칭=우리의원\r\n글자크기=30\r\n글자색=255\r\n"
+        "[FormSet]\r\nLeft=1500\r\nTop=300\r\nsw=1\r\n"
+        "[종료시프로그램위치값설정]\r\n종료시마다저장여부0=False\r\n종료시마다저장여부1=True\r\n"
+        "[대기환자표시]\r\n접수시간=1\r\n";
+    file(rich);
+    load();
+    const QString before = fileText();
+    const SaveResult r = save([](CallSetValues&) {});
+    ASSERT_EQ(r.kind, SaveResult::Saved) << r.message.toStdString();
+    // Every line of the file is still there, as it was.
+    for (const QString& line : before.split("\r\n", Qt::SkipEmptyParts))
+        EXPECT_TRUE(fileText().contains(line + "\r\n")) << line.toStdString();
+    // Keys the file lacked are written with what the dialog showed.
+    EXPECT_EQ(read("진료실설정", "진료실명칭호출실3"), "5");
+    EXPECT_EQ(read("진료실설정", "진료실6"), "0");
+    EXPECT_EQ(read("호출화면보일부분설정", "호출화면보일부분0"), "False");
+}
+
+TEST_F(DialogSave, ChangedControlsWriteTheirValueForms) {
+    file("[음성호출설정]\r\n음성호출시간=0.495\r\n[병원명칭설정]\r\n글자크기=30\r\n");
+    struct Case {
+        const char* name;
+        std::function<void(CallSetValues&)> change;
+        const char* section;
+        const char* key;
+        const char* written;
+    } cases[] = {
+        {"ticker speed 0", [](CallSetValues& v) { v.tickerSpeed = "0"; }, "안내멘트설정",
+         "흐르는속도", "30"},
+        {"ticker speed -3", [](CallSetValues& v) { v.tickerSpeed = "-3"; }, "안내멘트설정",
+         "흐르는속도", "30"},
+        {"ticker speed 12.50", [](CallSetValues& v) { v.tickerSpeed = "12.50"; }, "안내멘트설정",
+         "흐르는속도", "12.5"},
+        {"hospital font size 1", [](CallSetValues& v) { v.hosFontSize = "1"; }, "병원명칭설정",
+         "글자크기", "25"},
+        {"slider at 4151", [](CallSetValues& v) { v.slider = 4151; }, "음성호출설정",
+         "음성호출시간", "0.49"},
+        {"slider at the left end", [](CallSetValues& v) { v.slider = 0; }, "음성호출설정",
+         "음성호출시간", "-1"},
+        {"held colour", [](CallSetValues& v) { v.heldColour = QColor(255, 0, 0); },
+         "보류환자보일설정", "글자색", "255"},
+        {"doctor trimmed", [](CallSetValues& v) { v.rows[2].doctor = "  이의사 "; },
+         "담당의사명설정", "담당의사2", "이의사"},
+        {"department", [](CallSetValues& v) { v.rows[1].department = 26; }, "진료과설정", "진료과1",
+         "26"},
+        {"option group", [](CallSetValues& v) { v.callPanel = 1; }, "호출화면보일부분설정",
+         "호출화면보일부분1", "True"},
+        {"receipt times", [](CallSetValues& v) { v.receiptTime = true; }, "대기환자표시",
+         "접수시간", "1"},
+    };
+    for (const Case& c : cases) {
+        const SaveResult r = save(c.change);
+        ASSERT_EQ(r.kind, SaveResult::Saved) << c.name << ": " << r.message.toStdString();
+        EXPECT_EQ(read(c.section, c.key), u(c.written)) << c.name;
+    }
+    // Untouched, the stored factor stays; the slider alone would have made it 0.49.
+    file("[음성호출설정]\r\n음성호출시간=0.495\r\n");
+    ASSERT_EQ(save([](CallSetValues&) {}).kind, SaveResult::Saved);
+    EXPECT_EQ(read("음성호출설정", "음성호출시간"), "0.495");
+}
+
+TEST_F(DialogSave, ValuesTheDisplayCannotUseAreToldAndNothingIsWritten) {
+    struct Case {
+        const char* name;
+        std::function<void(CallSetValues&)> change;
+        int tab;
+        const char* control;
+    } cases[] = {
+        {"call wait empty", [](CallSetValues& v) { v.callWait = ""; }, 2, "TextC30"},
+        {"call wait 0", [](CallSetValues& v) { v.callWait = "0"; }, 2, "TextC30"},
+        {"call wait 150", [](CallSetValues& v) { v.callWait = "150"; }, 2, "TextC30"},
+        {"background time x", [](CallSetValues& v) { v.backgroundTime = "x"; }, 1, "TextC31"},
+        {"list size 2", [](CallSetValues& v) { v.listSize = "2"; }, 1, "TextList0"},
+        {"position not a number",
+         [](CallSetValues& v) {
+             v.exitPosition = 1;
+             v.position[1] = "abc";
+         },
+         0, "txtPosition1"},
+        {"guidance on two lines", [](CallSetValues& v) { v.guidance = u("첫줄\n둘째줄"); }, 1,
+         "txtHosInfo"},
+        {"a doctor's name outside the code page",
+         [](CallSetValues& v) { v.rows[1].doctor = u("Zoë 😀"); }, 0, "txtDrNm1"},
+    };
+    for (const Case& c : cases) {
+        file("[진료실설정]\r\n진료실명칭설정0=True\r\n");
+        const QByteArray before = drives.read("c/dudaruvar/KovCall.ini");
+        const SaveResult r = save(c.change);
+        EXPECT_EQ(r.kind, SaveResult::Problem) << c.name;
+        EXPECT_EQ(r.tab, c.tab) << c.name;
+        EXPECT_EQ(r.control, c.control) << c.name;
+        EXPECT_FALSE(r.message.isEmpty()) << c.name;
+        EXPECT_EQ(drives.read("c/dudaruvar/KovCall.ini"), before) << c.name;
+    }
+}
+
+TEST_F(DialogSave, ARefusedWriteIsReportedWithThePath) {
+    load();
+    loaded = load();
+    // A folder where the file should be: the file cannot be replaced.
+    QFile::remove(drives.path("c/dudaruvar/KovCall.ini"));
+    QDir().mkpath(drives.path("c/dudaruvar/KovCall.ini"));
+    const SaveResult r = CallSetSave(loaded, loaded);
+    EXPECT_EQ(r.kind, SaveResult::WriteFailed);
+    EXPECT_TRUE(r.message.contains(drives.path("c/dudaruvar/KovCall.ini")))
+        << r.message.toStdString();
+}
+
+TEST_F(DialogSave, ExitWritesOnlySw) {
+    file("[FormSet]\r\nLeft=0\r\nsw=1\r\n[템플릿설정]\r\n템플릿번호=2\r\n");
+    EXPECT_TRUE(CallSetCancel());
+    EXPECT_EQ(fileText(), u("[FormSet]\r\nLeft=0\r\nsw=0\r\n[템플릿설정]\r\n템플릿번호=2\r\n"));
 }
