@@ -203,12 +203,61 @@ FrmCallSet::FrmCallSet(QWidget* mainWindow) : QDialog(mainWindow) {
     exit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     exit->setIconSize(QSize(16, 16));
     at(exit, 446, 546, 81, 42);
-    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(exit, &QPushButton::clicked, this, [this] {
+        CallSetCancel();
+        reject();
+    });
 
     // The load: centred on the main window, then every control from the settings file.
     centreOn(mainWindow);
     CallSetLoad(values_);
     showValues();
+    connectBehaviour();
+}
+
+template <class F> void FrmCallSet::act(F behaviour) {
+    collect();
+    behaviour(values_);
+    showValues();
+}
+
+void FrmCallSet::connectBehaviour() {
+    // "clicked" comes from the mouse and from the keyboard alike, and not from showValues().
+    for (int r = 0; r < Rooms; ++r)
+        connect(ChkC2[size_t(r)], &QCheckBox::clicked, this, [this, r] {
+            act([r](CallSetValues& v) {
+                // The box has already changed; the rule starts from its state before.
+                v.rows[size_t(r)].checked = !v.rows[size_t(r)].checked;
+                RoomToggle(v, r);
+            });
+        });
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+             ChkC3, OptC2[0], OptC2[1], ChkFont, ChkLogo, OptPosition[0], OptPosition[1]})
+        connect(b, &QAbstractButton::clicked, this, [this] { act([](CallSetValues&) {}); });
+    connect(chkTemplate, &QCheckBox::clicked, this, [this](bool checked) {
+        act([checked](CallSetValues& v) { NoTemplateSwitch(v, checked); });
+    });
+    connect(findChild<QToolButton*>("UpDown2Next"), &QToolButton::clicked, this,
+            [this] { act(PickerNext); });
+    connect(findChild<QToolButton*>("UpDown2Previous"), &QToolButton::clicked, this,
+            [this] { act(PickerPrevious); });
+    struct Spinner {
+        const char* name;
+        QString CallSetValues::*field;
+        std::optional<int> max;
+    };
+    const Spinner spinners[] = {{"UpDnC10", &CallSetValues::listSize, std::nullopt},
+                                {"UpDnC11", &CallSetValues::tickerSpeed, std::nullopt},
+                                {"UpDnC30", &CallSetValues::callWait, 99},
+                                {"UpDnC31", &CallSetValues::backgroundTime, 99}};
+    for (const Spinner& s : spinners) {
+        const QString name = QString::fromLatin1(s.name);
+        connect(findChild<QToolButton*>(name + "Up"), &QToolButton::clicked, this, [this, s] {
+            act([s](CallSetValues& v) { v.*s.field = SpinUp(v.*s.field, s.max); });
+        });
+        connect(findChild<QToolButton*>(name + "Down"), &QToolButton::clicked, this,
+                [this, s] { act([s](CallSetValues& v) { v.*s.field = SpinDown(v.*s.field); }); });
+    }
 }
 
 void FrmCallSet::centreOn(QWidget* mainWindow) {
@@ -520,6 +569,7 @@ void FrmCallSet::showValues() {
     TextC3[0]->setText(v.callWait);
     TextC3[1]->setText(v.backgroundTime);
     chkReserve->setChecked(v.reserveApart);
+    chkReserve->setEnabled(v.reserveEnabled);
     txtProgram->setText(v.program);
     setOptions(OptCallPnl, v.callPanel);
 
@@ -540,8 +590,65 @@ void FrmCallSet::showValues() {
     chkRegTime->setChecked(v.receiptTime);
 
     TextSelectImgNo->setText(v.templateNo);
+    TextSelectImgNo->setEnabled(v.pickerEnabled);
+    UpDown2->setEnabled(v.pickerEnabled);
     lblSelect->setText(TemplateDescription(v.checkedRooms(), v.templateNo));
     showPicker();
+}
+
+namespace {
+
+template <size_t N> Option selected(const std::array<QRadioButton*, N>& group) {
+    for (size_t i = 0; i < N; ++i)
+        if (group[i]->isChecked())
+            return int(i);
+    return -1;
+}
+
+} // namespace
+
+void FrmCallSet::collect() {
+    CallSetValues& v = values_;
+    for (int r = 0; r < Rooms; ++r) {
+        RoomRow& row = v.rows[size_t(r)];
+        row.checked = ChkC2[size_t(r)]->isChecked();
+        row.name = txtChkC2[size_t(r)]->text();
+        row.callRoom = cboChkC2[size_t(r)]->currentIndex();
+        row.department = CmbC1[size_t(r)]->currentIndex();
+        row.doctor = txtDrNm[size_t(r)]->text();
+    }
+    v.nameChange = ChkC3->isChecked();
+    v.nameSource = selected(OptC2);
+    v.formLocked = ChkForm->isChecked();
+    v.manualFont = ChkFont->isChecked();
+    v.font = TextFont->text();
+    v.listSize = TextList[0]->text();
+    v.hosName = TextHosNm->text();
+    v.hosNameShow = selected(OptHosNm);
+    v.hosFontSize = TextHosFontSize->text();
+    v.roomCaption = selected(OptNm);
+    v.currentPatient = selected(OptRead);
+    v.guidance = txtHosInfo->toPlainText();
+    v.tickerSpeed = TextList[1]->text();
+    v.voiceCall = selected(OptCall);
+    v.voicePath = txtSound->text();
+    v.voiceRoom = cboCallSil->currentIndex();
+    v.slider = SliderWav->value();
+    for (int i = 0; i < 3; ++i)
+        v.sounds[size_t(i)] = TextSound[size_t(i)]->text();
+    v.callWait = TextC3[0]->text();
+    v.backgroundTime = TextC3[1]->text();
+    v.reserveApart = chkReserve->isChecked();
+    v.program = txtProgram->text();
+    v.callPanel = selected(OptCallPnl);
+    v.noTemplate = chkTemplate->isChecked();
+    v.logo = ChkLogo->isChecked();
+    v.logoPath = TextLogo->text();
+    v.held = chkBoryu->isChecked();
+    v.exitPosition = selected(OptPosition);
+    for (int i = 0; i < 2; ++i)
+        v.position[size_t(i)] = txtPosition[size_t(i)]->text();
+    v.receiptTime = chkRegTime->isChecked();
 }
 
 void FrmCallSet::showPicker() {

@@ -40,8 +40,12 @@ private:
     void buildCallTab(QWidget* tab);
     void buildTemplateTab(QWidget* tab);
     void centreOn(QWidget* mainWindow);
-    // Shows the values in the controls.
+    // Shows the values in the controls, and takes what the operator typed or chose back.
     void showValues();
+    void collect();
+    // Runs one control's behaviour on the values the controls hold, then shows the result.
+    template <class F> void act(F behaviour);
+    void connectBehaviour();
     void showPicker();
 
     KovCallSet::CallSetValues values_;

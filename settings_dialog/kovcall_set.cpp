@@ -462,3 +462,82 @@ bool CallSetCancel() {
 }
 
 } // namespace KovCallSet
+
+namespace KovCallSet {
+
+namespace {
+
+void setTemplate(CallSetValues& v, int k) {
+    v.idx = k;
+    v.templateNo = QString::number(k);
+}
+
+// A room check box changed: unchecked rows fall back to "00.All" (checked rows keep theirs).
+void setRoom(CallSetValues& v, int r, bool checked) {
+    RoomRow& row = v.rows[size_t(r)];
+    if (row.checked == checked)
+        return;
+    row.checked = checked;
+    for (RoomRow& each : v.rows)
+        if (!each.checked)
+            each.department = 0;
+}
+
+} // namespace
+
+void PickerNext(CallSetValues& v) {
+    const int a = TemplateCount(v.checkedRooms());
+    if (a == 0)
+        return; // no template list for this many rooms
+    setTemplate(v, v.idx < a - 1 ? std::max(v.idx + 1, 1) : a);
+}
+
+void PickerPrevious(CallSetValues& v) {
+    const int a = TemplateCount(v.checkedRooms());
+    if (a == 0 || v.idx <= 1)
+        return;
+    setTemplate(v, std::min(v.idx - 1, a));
+}
+
+void PickerReset(CallSetValues& v) {
+    setTemplate(v, 1);
+}
+
+void RoomToggle(CallSetValues& v, int r) {
+    if (r == 0) {
+        for (int other = 1; other < Rooms; ++other)
+            setRoom(v, other, false);
+    } else {
+        setRoom(v, 0, false);
+    }
+    setRoom(v, r, !v.rows[size_t(r)].checked);
+    if (v.checkedRooms() == 0)
+        setRoom(v, 0, true);
+    PickerReset(v);
+}
+
+void NoTemplateSwitch(CallSetValues& v, bool checked) {
+    v.noTemplate = checked;
+    v.reserveEnabled = !checked;
+    v.pickerEnabled = !checked;
+    if (checked) {
+        v.reserveApart = false;
+        PickerReset(v);
+    }
+}
+
+QString SpinUp(const QString& text, std::optional<int> max) {
+    const double value = NumberValue(text);
+    if (max && value == *max)
+        return text;
+    return KovCall::NumberText(value + 1);
+}
+
+QString SpinDown(const QString& text) {
+    const double value = NumberValue(text);
+    if (value == 0)
+        return text;
+    return KovCall::NumberText(value - 1);
+}
+
+} // namespace KovCallSet

@@ -75,6 +75,9 @@ struct CallSetValues {
     Option exitPosition = -1;        // OptPosition: 0 save at every exit, 1 fixed
     std::array<QString, 2> position; // txtPosition: left, top
     bool receiptTime = false;        // chkRegTime
+    // Set by the no-template switch while the dialog is open (the load leaves them enabled).
+    bool reserveEnabled = true; // chkReserve
+    bool pickerEnabled = true;  // UpDown2 and TextSelectImgNo
 
     // What the dialog shows and allows for these values.
     int checkedRooms() const;
@@ -147,5 +150,29 @@ SaveResult CallSetSave(const CallSetValues& v, const CallSetValues& loaded);
 
 // Exit: writes FormSet / sw = "0" and nothing else. False when the file refused it.
 bool CallSetCancel();
+
+} // namespace KovCallSet
+
+// What the controls do while the operator works with them. None of it writes the file; the
+// dialog runs the same rules for the keyboard as for the mouse.
+namespace KovCallSet {
+
+// The template picker's next and previous buttons, and its return to template 1.
+void PickerNext(CallSetValues& v);
+void PickerPrevious(CallSetValues& v);
+void PickerReset(CallSetValues& v);
+
+// Room row r's check box toggled by the operator: ALL and the numbered rooms exclude each
+// other, a row left unchecked falls back to department "00.All", at least one row stays
+// checked, and the picker returns to template 1.
+void RoomToggle(CallSetValues& v, int r);
+
+// "템플릿 사용안함" set by the operator.
+void NoTemplateSwitch(CallSetValues& v, bool checked);
+
+// A spinner's box one step up (at most max when given) or down (not below 0). A box without a
+// number counts as 0.
+QString SpinUp(const QString& text, std::optional<int> max);
+QString SpinDown(const QString& text);
 
 } // namespace KovCallSet

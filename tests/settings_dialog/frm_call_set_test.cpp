@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -298,3 +300,52 @@ INSTANTIATE_TEST_SUITE_P(EveryPreview, PreviewMatchesScreen,
                              return std::to_string(test.param.rooms) + "Rooms_Template" +
                                     std::to_string(test.param.templ);
                          });
+
+TEST_F(Dialog, KeyboardAndMouseRunTheSameRules) {
+    file("[진료실설정]\r\n진료실0=1\r\n[템플릿설정]\r\n템플릿번호=1\r\n");
+    open();
+    // Space on room 2's box, as a click would: ALL clears, room 2 is checked.
+    find<QCheckBox>("ChkC22")->setFocus();
+    QTest::keyClick(find<QCheckBox>("ChkC22"), Qt::Key_Space);
+    EXPECT_FALSE(find<QCheckBox>("ChkC20")->isChecked());
+    EXPECT_TRUE(find<QCheckBox>("ChkC22")->isChecked());
+    EXPECT_FALSE(find<QComboBox>("CmbC10")->isEnabled());
+    EXPECT_TRUE(find<QComboBox>("CmbC12")->isEnabled());
+    // A mouse click on room 3 adds it: two rooms, picker back at template 1.
+    QTest::mouseClick(find<QCheckBox>("ChkC23"), Qt::LeftButton);
+    EXPECT_EQ(dialog->values().checkedRooms(), 2);
+    QTest::mouseClick(find<QToolButton>("UpDown2Next"), Qt::LeftButton);
+    EXPECT_EQ(find<QLineEdit>("TextSelectImgNo")->text(), "2");
+    EXPECT_EQ(find<QLabel>("Image1")->pixmap().toImage(), dialog->imgTempList(1)[1].toImage());
+    EXPECT_EQ(find("shpSelect")->pos(), find("Image1")->pos());
+
+    // The spinner stops at 99 whatever pressed it.
+    find<QLineEdit>("TextC30")->setText("98");
+    QTest::mouseClick(find<QToolButton>("UpDnC30Up"), Qt::LeftButton);
+    EXPECT_EQ(find<QLineEdit>("TextC30")->text(), "99");
+    QTest::mouseClick(find<QToolButton>("UpDnC30Up"), Qt::LeftButton);
+    EXPECT_EQ(find<QLineEdit>("TextC30")->text(), "99");
+
+    // The font box follows its check box, by keyboard too.
+    find<QCheckBox>("ChkFont")->setFocus();
+    QTest::keyClick(find<QCheckBox>("ChkFont"), Qt::Key_Space);
+    EXPECT_TRUE(find<QLineEdit>("TextFont")->isEnabled());
+
+    // No template: the reservation box clears and the picker stops.
+    QTest::mouseClick(find<QCheckBox>("chkTemplate"), Qt::LeftButton);
+    EXPECT_FALSE(find<QCheckBox>("chkReserve")->isEnabled());
+    EXPECT_FALSE(find("UpDown2")->isEnabled());
+    EXPECT_EQ(find<QLineEdit>("TextSelectImgNo")->text(), "1");
+}
+
+TEST_F(Dialog, ExitWritesOnlySwAndCloses) {
+    file("[FormSet]\r\nsw=1\r\n[진료실설정]\r\n진료실명칭설정0=True\r\n");
+    open();
+    const QByteArray before = drives.read("c/dudaruvar/KovCall.ini");
+    find<QCheckBox>("ChkC22")->click(); // an edit, not saved
+    find<QPushButton>("CmdCancel")->click();
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    QByteArray expected = before;
+    expected.replace("sw=1", "sw=0");
+    EXPECT_EQ(drives.read("c/dudaruvar/KovCall.ini"), expected);
+}

@@ -492,3 +492,133 @@ TEST_F(DialogSave, ExitWritesOnlySw) {
     EXPECT_TRUE(CallSetCancel());
     EXPECT_EQ(fileText(), u("[FormSet]\r\nLeft=0\r\nsw=0\r\n[템플릿설정]\r\n템플릿번호=2\r\n"));
 }
+
+TEST_F(DialogLoad, PickerStepsThroughTheTemplatesOfTheRoomCount) {
+    struct Step {
+        void (*action)(CallSetValues&);
+        const char* number;
+        int left, right, frame;
+    };
+    struct Case {
+        const char* name;
+        const char* rooms;
+        const char* templ;
+        std::vector<Step> steps; // the first: as loaded
+    } cases[] = {
+        {"two rooms from 5",
+         "진료실1=1\r\n진료실2=1",
+         "5",
+         {{nullptr, "5", 5, 6, 1},
+          {PickerNext, "6", 5, 6, 2},
+          {PickerNext, "6", 5, 6, 2},
+          {PickerPrevious, "5", 5, 6, 1}}},
+        {"one room from 3",
+         "진료실1=1",
+         "3",
+         {{nullptr, "3", 2, 3, 2},
+          {PickerPrevious, "2", 2, 3, 1},
+          {PickerPrevious, "1", 1, 2, 1},
+          {PickerPrevious, "1", 1, 2, 1}}},
+        {"three rooms",
+         "진료실1=1\r\n진료실2=1\r\n진료실3=1",
+         "1",
+         {{nullptr, "1", 1, 0, 1}, {PickerNext, "1", 1, 0, 1}, {PickerPrevious, "1", 1, 0, 1}}},
+        {"two rooms from 9, past the list",
+         "진료실1=1\r\n진료실2=1",
+         "9",
+         {{nullptr, "9", 5, 6, 0}, {PickerPrevious, "6", 5, 6, 2}}},
+        {"five rooms: no list to step through",
+         "진료실0=1\r\n진료실1=1\r\n진료실2=1\r\n진료실3=1\r\n진료실4=1",
+         "2",
+         {{nullptr, "2", 0, 0, 0}, {PickerNext, "2", 0, 0, 0}, {PickerPrevious, "2", 0, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        file((std::string("[진료실설정]\r\n") + c.rooms +
+              "\r\n[템플릿설정]\r\n템플릿번호=" + c.templ + "\r\n")
+                 .c_str());
+        CallSetValues v = load();
+        int i = 0;
+        for (const Step& s : c.steps) {
+            if (s.action)
+                s.action(v);
+            const PickerView view = PickerPreview(v.checkedRooms(), v.idx);
+            const std::string at = std::string(c.name) + ", step " + std::to_string(i++);
+            EXPECT_EQ(v.templateNo, s.number) << at;
+            EXPECT_EQ(view.leftPicture, s.left) << at;
+            EXPECT_EQ(view.rightPicture, s.right) << at;
+            EXPECT_EQ(view.frame, s.frame) << at;
+        }
+    }
+}
+
+TEST_F(DialogLoad, RoomRowsExcludeEachOtherAndOneStaysChecked) {
+    // Checking room 2 while ALL is checked.
+    file("[진료실설정]\r\n진료실0=1\r\n[진료과설정]\r\n진료과0=5\r\n진료과2=12\r\n"
+         "[템플릿설정]\r\n템플릿번호=3\r\n");
+    CallSetValues v = load();
+    RoomToggle(v, 2);
+    EXPECT_FALSE(v.rows[0].checked);
+    EXPECT_EQ(v.rows[0].department, 0) << "ALL falls back to 00.All";
+    EXPECT_FALSE(v.rowDetailsEnabled(0));
+    EXPECT_TRUE(v.rows[2].checked);
+    EXPECT_TRUE(v.rowDetailsEnabled(2));
+    EXPECT_EQ(v.templateNo, "1");
+    EXPECT_EQ(TemplateDescription(v.checkedRooms(), v.templateNo),
+              u("선택된 템플릿 설명\r\n\r\n\r\n - 좌측 1개의 진료실 패널"));
+
+    // ALL pressed while it is the only checked row: checked again, its department reset.
+    file("[진료실설정]\r\n진료실0=1\r\n[진료과설정]\r\n진료과0=5\r\n");
+    v = load();
+    RoomToggle(v, 0);
+    EXPECT_TRUE(v.rows[0].checked);
+    EXPECT_EQ(v.checkedRooms(), 1);
+    EXPECT_EQ(v.rows[0].department, 0);
+
+    // A second room beside room 1: both keep their departments.
+    file("[진료실설정]\r\n진료실1=1\r\n[진료과설정]\r\n진료과1=3\r\n진료과2=12\r\n");
+    v = load();
+    RoomToggle(v, 2);
+    EXPECT_EQ(v.checkedRooms(), 2);
+    EXPECT_EQ(v.rows[1].department, 3);
+    EXPECT_EQ(v.rows[2].department, 12);
+
+    // ALL checked: every numbered room clears.
+    RoomToggle(v, 0);
+    EXPECT_EQ(v.checkedRooms(), 1);
+    EXPECT_TRUE(v.rows[0].checked);
+    EXPECT_EQ(v.rows[1].department, 0);
+}
+
+TEST_F(DialogLoad, NoTemplateSwitch) {
+    file("[진료실설정]\r\n진료실1=1\r\n[템플릿설정]\r\n템플릿번호=2\r\n"
+         "[예약환자보일설정]\r\n따로보이기=1\r\n");
+    CallSetValues v = load();
+    NoTemplateSwitch(v, true);
+    EXPECT_FALSE(v.reserveApart);
+    EXPECT_FALSE(v.reserveEnabled);
+    EXPECT_FALSE(v.pickerEnabled);
+    EXPECT_EQ(v.templateNo, "1");
+    NoTemplateSwitch(v, false);
+    EXPECT_TRUE(v.reserveEnabled);
+    EXPECT_TRUE(v.pickerEnabled);
+    PickerNext(v);
+    EXPECT_EQ(v.templateNo, "2");
+}
+
+TEST(Spinners, StepWithinTheirLimits) {
+    struct Case {
+        const char* text;
+        bool up;
+        std::optional<int> max;
+        const char* result;
+    } cases[] = {
+        {"99", true, 99, "99"},    {"98", true, 99, "99"}, {"150", true, 99, "151"},
+        {"30", true, {}, "31"},    {"0", false, {}, "0"},  {"-3", false, {}, "-4"},
+        {"", true, 99, "1"},       {"", false, {}, ""},    {"abc", true, {}, "1"},
+        {"2.5", false, {}, "1.5"},
+    };
+    for (const Case& c : cases) {
+        const QString r = c.up ? SpinUp(c.text, c.max) : SpinDown(c.text);
+        EXPECT_EQ(r, c.result) << '"' << c.text << '"' << (c.up ? " up" : " down");
+    }
+}
