@@ -1,11 +1,17 @@
 #include "frm_call_set.h"
 
+#include "config/kovcall.h"
+#include "platform/winpath.h"
 #include "screen/look.h"
 #include "screen/units.h"
 #include "settings_dialog/template_preview.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -213,6 +219,7 @@ FrmCallSet::FrmCallSet(QWidget* mainWindow) : QDialog(mainWindow) {
     CallSetLoad(values_);
     showValues();
     connectBehaviour();
+    connectPickers();
 }
 
 template <class F> void FrmCallSet::act(F behaviour) {
@@ -594,6 +601,73 @@ void FrmCallSet::showValues() {
     UpDown2->setEnabled(v.pickerEnabled);
     lblSelect->setText(TemplateDescription(v.checkedRooms(), v.templateNo));
     showPicker();
+}
+
+namespace {
+
+// The first folder of the list that exists, as a local path.
+QString firstFolder(const QStringList& windowsFolders) {
+    for (const QString& f : windowsFolders)
+        if (!f.isEmpty() && platform::folderExists(f))
+            return platform::localPath(f);
+    return QDir::homePath();
+}
+
+} // namespace
+
+void FrmCallSet::connectPickers() {
+    const QString dudaruvar = QStringLiteral("C:\\DudAruvAR");
+    // The TV program is a Linux command: offer every file first, .exe for a Windows habit.
+    connect(findChild<QPushButton*>("CmdProgram"), &QPushButton::clicked, this, [this] {
+        pickFile(txtProgram, u("All Files (*);;Exe 파일 (*.exe)"),
+                 firstFolder({"C:\\Program Files", "/usr/bin"}));
+    });
+    connect(CmdLogo, &QPushButton::clicked, this, [this, dudaruvar] {
+        pickFile(TextLogo, u("Image 파일 (*.bmp *.gif *.jpg *.jpeg);;All Files (*)"),
+                 firstFolder({dudaruvar, KovCall::AppPath}));
+    });
+    for (int i = 0; i < 3; ++i)
+        connect(findChild<QPushButton*>(indexed("CmdSound", i)), &QPushButton::clicked, this,
+                [this, i, dudaruvar] {
+                    pickFile(TextSound[size_t(i)], u("Wave 파일 (*.wav);;All Files (*)"),
+                             firstFolder({dudaruvar + "\\wave", KovCall::AppPath}));
+                });
+    connect(CmdFont, &QPushButton::clicked, this, [this] {
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, QFont(TextFont->text()), this, QString(),
+                                                  QFontDialog::DontUseNativeDialog);
+        if (ok)
+            act([&](CallSetValues& v) { v.font = chosen.family(); });
+    });
+    pnlColor0->installEventFilter(this);
+}
+
+void FrmCallSet::pickFile(QLineEdit* box, const QString& filter, const QString& folder) {
+    const QString chosen = QFileDialog::getOpenFileName(this, QString(), folder, filter, nullptr,
+                                                        QFileDialog::DontUseNativeDialog);
+    if (chosen.isEmpty())
+        return;
+    box->setText(platform::windowsPath(chosen));
+    collect();
+}
+
+void FrmCallSet::pickColour() {
+    pnlColor0->setFrameShadow(QFrame::Sunken);
+    const QColor chosen = QColorDialog::getColor(values_.heldColour, this, QString(),
+                                                 QColorDialog::DontUseNativeDialog);
+    pnlColor0->setFrameShadow(QFrame::Raised);
+    if (chosen.isValid())
+        act([&](CallSetValues& v) { v.heldColour = chosen; });
+}
+
+bool FrmCallSet::eventFilter(QObject* watched, QEvent* event) {
+    // The swatch acts only while it shows its raised edge, so one click opens one picker.
+    if (watched == pnlColor0 && event->type() == QEvent::MouseButtonRelease &&
+        pnlColor0->frameShadow() == QFrame::Raised) {
+        pickColour();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 namespace {

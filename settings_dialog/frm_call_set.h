@@ -46,6 +46,12 @@ private:
     // Runs one control's behaviour on the values the controls hold, then shows the result.
     template <class F> void act(F behaviour);
     void connectBehaviour();
+    void connectPickers();
+    // Open-file picker for a box: a chosen file replaces the box's text with the path the
+    // settings store; a cancelled picker changes nothing.
+    void pickFile(QLineEdit* box, const QString& filter, const QString& folder);
+    void pickColour();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showPicker();
 
     KovCallSet::CallSetValues values_;

@@ -8,9 +8,12 @@
 #include "settings_dialog/template_preview.h"
 #include "tests/support/test_env.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +21,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -348,4 +352,53 @@ TEST_F(Dialog, ExitWritesOnlySwAndCloses) {
     QByteArray expected = before;
     expected.replace("sw=1", "sw=0");
     EXPECT_EQ(drives.read("c/dudaruvar/KovCall.ini"), expected);
+}
+
+namespace {
+
+// Answers the next open-file picker: chooses the file, or cancels when it is empty.
+void answerFilePicker(const QString& file) {
+    QTimer::singleShot(200, [file] {
+        auto* picker = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr) << "no file picker opened";
+        if (file.isEmpty()) {
+            picker->reject();
+        } else {
+            // As the operator does: the file's path typed into the name box, then Open.
+            picker->findChild<QLineEdit*>("fileNameEdit")->setText(file);
+            QMetaObject::invokeMethod(picker, "accept", Qt::QueuedConnection);
+        }
+    });
+}
+
+} // namespace
+
+TEST_F(Dialog, AChosenFileIsStoredAsItsWindowsPathAndCancelChangesNothing) {
+    file("[로고설정]\r\n로고사용=1\r\n로고위치=C:\\DudAruvAR\\old.gif\r\n");
+    drives.write("c/DudAruvAR/wave/ding.wav", "RIFF");
+    drives.write("c/DudAruvAR/logo.gif", "GIF89a");
+    open();
+    answerFilePicker(QString());
+    find<QPushButton>("CmdLogo")->click();
+    EXPECT_EQ(find<QLineEdit>("TextLogo")->text(), "C:\\DudAruvAR\\old.gif");
+
+    answerFilePicker(drives.path("c/DudAruvAR/logo.gif"));
+    find<QPushButton>("CmdLogo")->click();
+    EXPECT_EQ(find<QLineEdit>("TextLogo")->text(), "C:\\DudAruvAR\\logo.gif");
+
+    answerFilePicker(drives.path("c/DudAruvAR/wave/ding.wav"));
+    find<QPushButton>("CmdSound1")->click();
+    EXPECT_EQ(find<QLineEdit>("TextSound1")->text(), "C:\\DudAruvAR\\wave\\ding.wav");
+
+    // A cancelled colour picker keeps the swatch's colour.
+    const QColor before = dialog->values().heldColour;
+    QTimer::singleShot(200, [] {
+        auto* picker = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr) << "no colour picker opened";
+        picker->setCurrentColor(QColor(1, 2, 3));
+        picker->reject();
+    });
+    QTest::mouseClick(find<QLabel>("pnlColor0"), Qt::LeftButton);
+    EXPECT_EQ(dialog->values().heldColour, before);
+    EXPECT_EQ(find<QLabel>("pnlColor0")->palette().color(QPalette::Window), before);
 }
