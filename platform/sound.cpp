@@ -56,54 +56,55 @@ public:
     }
 
     // Plays the samples; returns when they have been played, or earlier when the sound is cut
-    // off, the server fails or it does not answer in time.
-    void play(const Pcm& pcm) {
+    // off, the server fails or it does not answer in time. True when all went to the server.
+    bool play(const Pcm& pcm) {
         if (!connect() || !openStream(pcm))
-            return;
+            return false;
         const auto* data = reinterpret_cast<const char*>(pcm.samples.data());
         const size_t total = pcm.samples.size() * sizeof(qint16);
         size_t written = 0;
         auto lastTaken = Clock::now();
         while (written < total) {
             if (pa_stream_get_state(stream_) != PA_STREAM_READY)
-                return;
+                return false;
             const size_t room = pa_stream_writable_size(stream_);
             if (room == size_t(-1))
-                return;
+                return false;
             if (room > 0) {
                 const size_t n = std::min(room, total - written);
                 if (pa_stream_write(stream_, data + written, n, nullptr, 0, PA_SEEK_RELATIVE) < 0)
-                    return;
+                    return false;
                 written += n;
                 lastTaken = Clock::now();
                 continue;
             }
             // The server takes more as it plays; one that takes nothing for this long is hung.
             if (!iterate(lastTaken + limit()))
-                return;
+                return false;
         }
-        // A sound shorter than the prebuffer starts only when asked to.
-        if (pa_operation* o = pa_stream_trigger(stream_, nullptr, nullptr))
-            pa_operation_unref(o);
+        // A drain also starts a sound shorter than the prebuffer. (Asking for the start by
+        // itself as well loses the sound's first quarter of a second on some sinks.)
         bool drained = false;
         pa_operation* drain = pa_stream_drain(
             stream_, [](pa_stream*, int, void* done) { *static_cast<bool*>(done) = true; },
             &drained);
         if (!drain)
-            return;
+            return false;
         // Everything buffered plays within the buffer's length.
         const auto deadline = Clock::now() + BufferLength + limit();
         const bool ok = waitUntil(
             [&] { return drained || pa_stream_get_state(stream_) != PA_STREAM_READY; }, deadline);
         pa_operation_cancel(drain);
         pa_operation_unref(drain);
-        if (ok && drained)
-            playOut();
+        if (!ok || !drained)
+            return false;
+        playOut();
+        return true;
     }
 
 private:
-    // A drained stream has handed its last samples to the sink, which may play them a good while
-    // later; dropping the stream before would take them back.
+    // A drained stream has handed its last samples to the sink, which plays them up to its
+    // latency later: that long is waited for here.
     void playOut() {
         bool updated = false;
         pa_operation* o = pa_stream_update_timing_info(
@@ -248,24 +249,41 @@ struct Sound::Worker {
     }
 
     void run() {
+        // The stream of the last sound stays a while after it has played: the sink may still
+        // hold its end, which dropping the stream would take back. The next sound drops it.
+        std::unique_ptr<PulsePlayback> lingering;
+        Clock::time_point lingerEnd;
         for (;;) {
             Job job;
             {
                 std::unique_lock lock(mutex);
-                wake.wait(lock, [this] { return quit || pending.has_value(); });
+                const auto ready = [this] { return quit || pending.has_value(); };
+                if (!lingering)
+                    wake.wait(lock, ready);
+                else if (!wake.wait_until(lock, lingerEnd, ready)) {
+                    lock.unlock();
+                    lingering.reset();
+                    continue;
+                }
                 if (quit)
                     return;
                 job = std::move(*pending);
                 pending.reset();
             }
+            lingering.reset();
             const auto cancelled = [this, t = job.ticket] { return quit || current != t; };
             std::optional<Pcm> pcm;
             if (job.kind == Job::Announcement)
                 pcm = job.compose(cancelled);
             else if (job.kind == Job::Effect)
                 pcm = decodeSound(readSoundFile(job.path).value_or(QByteArray()));
-            if (pcm && pcm->frames() > 0 && !cancelled())
-                PulsePlayback(loop, cancelled).play(*pcm);
+            if (pcm && pcm->frames() > 0 && !cancelled()) {
+                auto playback = std::make_unique<PulsePlayback>(loop, cancelled);
+                if (playback->play(*pcm)) {
+                    lingering = std::move(playback);
+                    lingerEnd = Clock::now() + limit();
+                }
+            }
             if (job.kind == Job::Announcement) {
                 {
                     std::lock_guard lock(mutex);

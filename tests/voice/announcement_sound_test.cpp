@@ -231,6 +231,7 @@ TEST_P(AnnouncementSpeed, PausesAreThoseTheListAsksFor) {
     EXPECT_EQ(heard.soundPos, 8);
     report(GetParam().name, heard.pauses(), callPauses(GetParam().speed));
     expectPauses(heard, callPauses(GetParam().speed));
+    EXPECT_NEAR(heard.segments[0].lengthMs(), ChimeMs, 20);
     expectWhole(heard, ClipMs);
 }
 
