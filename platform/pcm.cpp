@@ -57,8 +57,7 @@ std::vector<qint16> firstChannels(const Pcm& sound, int to) {
     return out;
 }
 
-std::vector<qint16> resampled(const std::vector<qint16>& samples, int channels, int from,
-                              int to) {
+std::vector<qint16> resampled(const std::vector<qint16>& samples, int channels, int from, int to) {
     if (from == to || samples.empty())
         return samples;
     const size_t inFrames = samples.size() / size_t(channels);

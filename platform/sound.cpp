@@ -112,17 +112,17 @@ private:
             &updated);
         if (!o)
             return;
-        const bool ok = waitUntil(
-            [&] { return updated || pa_stream_get_state(stream_) != PA_STREAM_READY; },
-            Clock::now() + limit());
+        const bool ok =
+            waitUntil([&] { return updated || pa_stream_get_state(stream_) != PA_STREAM_READY; },
+                      Clock::now() + limit());
         pa_operation_cancel(o);
         pa_operation_unref(o);
         pa_usec_t latency = 0;
         int negative = 0;
         if (!ok || pa_stream_get_latency(stream_, &latency, &negative) < 0 || negative)
             return;
-        const auto left = std::min<std::chrono::microseconds>(
-            std::chrono::microseconds(latency), limit());
+        const auto left =
+            std::min<std::chrono::microseconds>(std::chrono::microseconds(latency), limit());
         waitUntil([] { return false; }, Clock::now() + left);
     }
 
@@ -177,8 +177,8 @@ private:
             std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
         if (left.count() <= 0)
             return false;
-        return pa_mainloop_prepare(loop_, int(left.count())) >= 0 &&
-               pa_mainloop_poll(loop_) >= 0 && pa_mainloop_dispatch(loop_) >= 0;
+        return pa_mainloop_prepare(loop_, int(left.count())) >= 0 && pa_mainloop_poll(loop_) >= 0 &&
+               pa_mainloop_dispatch(loop_) >= 0;
     }
 
     bool waitUntil(const std::function<bool()>& done, Clock::time_point deadline) {

@@ -124,9 +124,8 @@ QStringList SyllableTexts(const Cp949Decoder& decode, QString* error) {
 }
 
 void SyllableTableLoad() {
-    SyllableTableLoad([](const char* data, qsizetype size) {
-        return platform::fromCp949(data, size);
-    });
+    SyllableTableLoad(
+        [](const char* data, qsizetype size) { return platform::fromCp949(data, size); });
 }
 
 void SyllableTableLoad(const Cp949Decoder& decode) {

@@ -120,8 +120,7 @@ QList<double> callPauses(float speed) {
 void report(const char* what, const QList<double>& measured, const QList<double>& expected) {
     std::cout << what << ": measured pauses (ms), asked for in brackets:";
     for (int i = 0; i < measured.size(); ++i)
-        std::cout << ' ' << measured[i] << " [" << (i < expected.size() ? expected[i] : 0)
-                  << ']';
+        std::cout << ' ' << measured[i] << " [" << (i < expected.size() ? expected[i] : 0) << ']';
     std::cout << std::endl;
 }
 
@@ -208,8 +207,7 @@ void PrintTo(const SpeedCase& c, std::ostream* os) {
     *os << c.name << " (" << c.speed << ')';
 }
 
-class AnnouncementSpeed : public Announcement,
-                          public ::testing::WithParamInterface<SpeedCase> {};
+class AnnouncementSpeed : public Announcement, public ::testing::WithParamInterface<SpeedCase> {};
 
 } // namespace
 
@@ -361,14 +359,12 @@ TEST_F(Announcement, ReceivedSoundNeverCutsIntoAName) {
         a.CallVoiceCompose(u("홍길동"), "2");
         // During the chime's pause, and again while 홍 is spoken.
         for (int at : {800, 1750})
-            QTimer::singleShot(at, &a, [received] {
-                platform::Sound::instance().playFileAsync(received);
-            });
+            QTimer::singleShot(at, &a,
+                               [received] { platform::Sound::instance().playFileAsync(received); });
     });
     ASSERT_EQ(heard.labels, FullCall);
     expectPauses(heard, callPauses(0));
     EXPECT_NEAR(heard.segments[1].lengthMs(), 400, 20);
-
 }
 
 // Outside an announcement the message-received sound is heard.
@@ -397,8 +393,8 @@ TEST_F(Announcement, ServerStoppedMidAnnouncementAndStartedAgain) {
         announcer.CallVoiceCompose(u("홍길동"), "2");
         QTest::qWait(2000); // 홍 is playing
         pulse.stop();
-        EXPECT_TRUE(QTest::qWaitFor([&ended] { return ended; },
-                                    platform::Sound::ServerTimeLimitMs + 5000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&ended] { return ended; }, platform::Sound::ServerTimeLimitMs + 5000));
     }
     ASSERT_TRUE(pulse.start()) << pulse.error().toStdString();
     folderStore();
@@ -433,8 +429,8 @@ TEST_F(Announcement, ServerThatNeverAnswersCostsOneAnnouncement) {
         ticker.start();
         announcer.CallVoiceCompose(u("홍길동"), "2");
         EXPECT_TRUE(QTest::qWaitFor([&] { return silent.openConnections() > 0; }, 10000));
-        EXPECT_TRUE(QTest::qWaitFor([&ended] { return ended; },
-                                    platform::Sound::ServerTimeLimitMs + 5000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&ended] { return ended; }, platform::Sound::ServerTimeLimitMs + 5000));
         EXPECT_EQ(silent.openConnections(), 0); // the display gave up on it
         EXPECT_LT(longest, 500);
     }

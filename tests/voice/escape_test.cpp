@@ -27,8 +27,7 @@ TEST(DisplayWithSilentSoundServer, EscapeEndsItWithinASecond) {
         GTEST_SKIP() << "needs an X server (scripts/test starts Xvfb)";
     testenv::Drives drives;
     // The start sound makes the display's sound thread connect to the server at once.
-    drives.write("c/dudaruvar/sound/start.wav",
-                 voices::waveImage(voices::tone(440, 2000, 22050)));
+    drives.write("c/dudaruvar/sound/start.wav", voices::waveImage(voices::tone(440, 2000, 22050)));
     drives.write("c/dudaruvar/KovCall.ini",
                  platform::toCp949(QString::fromUtf8("[소리파일설정]\n"
                                                      "시작=C:\\DudAruvAR\\sound\\start.wav\n")));
@@ -49,8 +48,7 @@ TEST(DisplayWithSilentSoundServer, EscapeEndsItWithinASecond) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             id = run("xdotool", {"search", "--all", "--onlyvisible", "--pid",
-                                 QString::number(display.processId()), "--name",
-                                 "^KovSQL Call"})
+                                 QString::number(display.processId()), "--name", "^KovSQL Call"})
                      .section('\n', 0, 0);
             return !id.isEmpty();
         },

@@ -83,9 +83,8 @@ Recorder::~Recorder() {
 bool Recorder::start() {
     QObject::connect(&parec_, &QProcess::readyReadStandardOutput,
                      [this] { data_ += parec_.readAllStandardOutput(); });
-    parec_.start("parec",
-                 {"--device=kovcall_null.monitor", "--raw", "--format=s16le",
-                  "--rate=" + QString::number(RecordRate), "--channels=1"});
+    parec_.start("parec", {"--device=kovcall_null.monitor", "--raw", "--format=s16le",
+                           "--rate=" + QString::number(RecordRate), "--channels=1"});
     if (!parec_.waitForStarted(10000))
         return false;
     const QDeadlineTimer deadline(10000);
@@ -102,8 +101,7 @@ std::vector<qint16> Recorder::stop() {
     // The server hands over what the sink played up to now within its buffer's time.
     const qint64 wanted = firstBytes_ + sinceFirst_.elapsed() * RecordRate / 1000 * 2;
     const QDeadlineTimer deadline(10000);
-    while (data_.size() < wanted && !deadline.hasExpired() &&
-           parec_.state() == QProcess::Running) {
+    while (data_.size() < wanted && !deadline.hasExpired() && parec_.state() == QProcess::Running) {
         parec_.waitForReadyRead(100);
         data_ += parec_.readAllStandardOutput();
     }

@@ -73,8 +73,8 @@ TEST_P(TimelineLayout, PiecesStartWhereTheListSays) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TimelineLayout,
     ::testing::Values(
-        LayoutCase{"ChimeRunsUnderItsPause", {{300, 1500, true}, {120, 10, false}}, {0, 1500},
-                   1620},
+        LayoutCase{
+            "ChimeRunsUnderItsPause", {{300, 1500, true}, {120, 10, false}}, {0, 1500}, 1620},
         LayoutCase{"LongChimeIsCutByTheNextSound",
                    {{2000, 1500, true}, {120, 10, false}},
                    {0, 1500},
