@@ -14,10 +14,11 @@ namespace platform {
 
 namespace {
 
-// libsndfile reads the image from memory through these callbacks.
+// libsndfile reads and writes wave images in memory through these callbacks.
 struct MemoryFile {
-    const QByteArray* data;
+    QByteArray* data;
     sf_count_t pos = 0;
+    bool writable = false;
 };
 
 sf_count_t memLength(void* user) {
@@ -27,7 +28,7 @@ sf_count_t memSeek(sf_count_t offset, int whence, void* user) {
     auto* m = static_cast<MemoryFile*>(user);
     const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->pos : m->data->size();
     const sf_count_t to = base + offset;
-    if (to < 0 || to > m->data->size())
+    if (to < 0 || (to > m->data->size() && !m->writable))
         return -1;
     m->pos = to;
     return m->pos;
@@ -41,8 +42,15 @@ sf_count_t memRead(void* ptr, sf_count_t count, void* user) {
     m->pos += n;
     return n;
 }
-sf_count_t memWrite(const void*, sf_count_t, void*) {
-    return 0;
+sf_count_t memWrite(const void* ptr, sf_count_t count, void* user) {
+    auto* m = static_cast<MemoryFile*>(user);
+    if (!m->writable)
+        return 0;
+    if (m->pos + count > m->data->size())
+        m->data->resize(qsizetype(m->pos + count));
+    memcpy(m->data->data() + m->pos, ptr, size_t(count));
+    m->pos += count;
+    return count;
 }
 sf_count_t memTell(void* user) {
     return static_cast<MemoryFile*>(user)->pos;
@@ -81,7 +89,8 @@ std::vector<qint16> resampled(const std::vector<qint16>& samples, int channels, 
 std::optional<Pcm> decodeSound(const QByteArray& bytes) {
     if (bytes.isEmpty())
         return std::nullopt;
-    MemoryFile mem{&bytes};
+    QByteArray data = bytes; // shared, never written
+    MemoryFile mem{&data};
     SF_VIRTUAL_IO io{memLength, memSeek, memRead, memWrite, memTell};
     SF_INFO info{};
     SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, &mem);
@@ -102,6 +111,22 @@ std::optional<Pcm> decodeSound(const QByteArray& bytes) {
     sf_close(sf);
     pcm.samples.resize(size_t(std::max<sf_count_t>(got, 0)) * size_t(info.channels));
     return pcm;
+}
+
+QByteArray waveImage(const Pcm& sound) {
+    QByteArray out;
+    MemoryFile mem{&out, 0, true};
+    SF_VIRTUAL_IO io{memLength, memSeek, memRead, memWrite, memTell};
+    SF_INFO info{};
+    info.samplerate = sound.rate;
+    info.channels = sound.channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* sf = sf_open_virtual(&io, SFM_WRITE, &info, &mem);
+    if (!sf)
+        return {};
+    sf_writef_short(sf, sound.samples.data(), sound.frames());
+    sf_close(sf);
+    return out;
 }
 
 Pcm convertSound(const Pcm& sound, int rate, int channels) {

@@ -27,6 +27,9 @@ struct Pcm {
 // the bytes are no sound or their format is out of reason.
 std::optional<Pcm> decodeSound(const QByteArray& bytes);
 
+// A complete wave file image of the sound (RIFF WAVE, 16-bit PCM).
+QByteArray waveImage(const Pcm& sound);
+
 // The same sound in another sample rate (libsoxr) and channel count: a mono sound is heard on
 // every channel, of a sound with more channels the first ones are kept.
 Pcm convertSound(const Pcm& sound, int rate, int channels);

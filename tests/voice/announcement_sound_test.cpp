@@ -13,11 +13,11 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
-#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <iostream>
+#include <optional>
 
 using soundlab::Segment;
 
@@ -62,27 +62,28 @@ QByteArray clipWave(const Clip& c, int milliseconds, int rate = ClipRate) {
 // The same tone on both channels of a 16-bit stereo wave file.
 QByteArray stereoWave(const Clip& c, int milliseconds, int rate) {
     const voices::Samples mono = voices::tone(c.hertz, milliseconds, rate);
-    QByteArray data;
+    platform::Pcm stereo{rate, 2, {}};
     for (qint16 s : mono.data)
-        for (int channel = 0; channel < 2; ++channel) {
-            char le[2];
-            qToLittleEndian<qint16>(s, le);
-            data.append(le, 2);
-        }
-    auto u32 = [](quint32 v) {
-        char le[4];
-        qToLittleEndian(v, le);
-        return QByteArray(le, 4);
-    };
-    auto u16 = [](quint16 v) {
-        char le[2];
-        qToLittleEndian(v, le);
-        return QByteArray(le, 2);
-    };
-    return "RIFF" + u32(quint32(36 + data.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(2) +
-           u32(quint32(rate)) + u32(quint32(rate * 4)) + u16(4) + u16(16) + "data" +
-           u32(quint32(data.size())) + data;
+        stereo.samples.insert(stereo.samples.end(), {s, s});
+    return platform::waveImage(stereo);
 }
+
+// A screen timer of 20 ms and the longest wait between two of its ticks.
+struct Ticker {
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer timer;
+    Ticker() {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            longest = std::max(longest, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        clock.start();
+        timer.start();
+    }
+};
 
 struct Heard {
     QList<Segment> segments;
@@ -331,23 +332,15 @@ TEST_F(Announcement, NewCallCutsOffTheOldOne) {
 // The screen's timers keep running while an announcement is read, composed and played.
 TEST_F(Announcement, ScreenKeepsRunningWhileARecordingPlays) {
     folderStore({{2366, 1500}});
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer ticker;
-    ticker.setInterval(20);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
+    std::optional<Ticker> ticker;
     const Heard heard = announce([&](voice::Announcer& a) {
-        clock.start();
-        ticker.start();
+        ticker.emplace();
         a.CallVoiceCompose(u("홍"), "2");
     });
     ASSERT_EQ(heard.labels, labels({"chime", "홍", "님", "이", "진료실1"}));
     EXPECT_NEAR(heard.segments[1].lengthMs(), 1500, 20);
-    EXPECT_LT(longest, 500); // a player that waits for the sound would hold the ticker 1.5 s
+    // A player that waited for the sound would hold the ticker for the 1.5 s of 홍.
+    EXPECT_LT(ticker->longest, 500);
 }
 
 // The message-received sound while a name is spoken is dropped: the name is heard whole.
@@ -416,23 +409,13 @@ TEST_F(Announcement, ServerThatNeverAnswersCostsOneAnnouncement) {
         voice::Announcer announcer(&timerSound);
         bool ended = false;
         QObject::connect(&announcer, &voice::Announcer::ended, [&ended] { ended = true; });
-        QElapsedTimer clock;
-        qint64 last = 0;
-        qint64 longest = 0;
-        QTimer ticker;
-        ticker.setInterval(20);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longest = std::max(longest, clock.elapsed() - last);
-            last = clock.elapsed();
-        });
-        clock.start();
-        ticker.start();
+        Ticker ticker;
         announcer.CallVoiceCompose(u("홍길동"), "2");
         EXPECT_TRUE(QTest::qWaitFor([&] { return silent.openConnections() > 0; }, 10000));
         EXPECT_TRUE(
             QTest::qWaitFor([&ended] { return ended; }, platform::Sound::ServerTimeLimitMs + 5000));
         EXPECT_EQ(silent.openConnections(), 0); // the display gave up on it
-        EXPECT_LT(longest, 500);
+        EXPECT_LT(ticker.longest, 500);
     }
     qputenv("PULSE_SERVER", real);
     const Heard heard = callHongGilDong();
