@@ -396,6 +396,28 @@ TEST_F(Announcement, ServerStoppedMidAnnouncementAndStartedAgain) {
     expectPauses(heard, callPauses(0));
 }
 
+// A server that stops answering in the middle of an announcement costs that announcement only.
+TEST_F(Announcement, ServerThatHangsMidAnnouncementCostsOneAnnouncement) {
+    folderStore({{2366, 3000}});
+    {
+        QTimer timerSound;
+        voice::Announcer announcer(&timerSound);
+        bool ended = false;
+        QObject::connect(&announcer, &voice::Announcer::ended, [&ended] { ended = true; });
+        Ticker ticker;
+        announcer.CallVoiceCompose(u("홍길동"), "2");
+        QTest::qWait(2000); // the stream runs
+        pulse.freeze();
+        EXPECT_TRUE(
+            QTest::qWaitFor([&ended] { return ended; }, platform::Sound::ServerTimeLimitMs + 5000));
+        EXPECT_LT(ticker.longest, 500);
+        pulse.thaw();
+    }
+    const Heard heard = callHongGilDong();
+    ASSERT_EQ(heard.labels, FullCall);
+    expectPauses(heard, callPauses(0));
+}
+
 // A server that takes the connection and never answers costs that announcement only: the
 // screen runs on, the announcement gives up after the time limit, and once the real server is
 // back the next call is heard.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include <csignal>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -67,7 +68,16 @@ void PulseServer::stop() {
     }
 }
 
+void PulseServer::freeze() {
+    ::kill(pid_t(server_.processId()), SIGSTOP);
+}
+
+void PulseServer::thaw() {
+    ::kill(pid_t(server_.processId()), SIGCONT);
+}
+
 PulseServer::~PulseServer() {
+    thaw();
     stop();
     if (hadPrevious_)
         qputenv("PULSE_SERVER", previous_);

@@ -25,6 +25,10 @@ public:
     void stop();
     // Starts it again on the same socket; false (with error()) when it does not answer.
     bool start();
+    // Holds the server where it is (it keeps its connections but answers nothing), and lets it
+    // go on again.
+    void freeze();
+    void thaw();
 
 private:
     QTemporaryDir dir_;
