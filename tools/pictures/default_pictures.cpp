@@ -1,5 +1,6 @@
 #include "default_pictures.h"
 
+#include "confirm/msg_layout.h"
 #include "screen/background.h"
 #include "screen/layout.h"
 #include "screen/units.h"
@@ -314,6 +315,55 @@ QImage drawCallPopup(const DefaultPicture& pic) {
     return img;
 }
 
+// The confirmation window: a cream panel with rounded corners, a darker title tab at the top
+// left behind the title, and a lighter field where the message stands.
+const QColor MsgCream(250, 244, 224), MsgEdge(176, 154, 100), MsgTab(228, 210, 156),
+    MsgField(255, 253, 246);
+
+QImage drawMsgBackground(const DefaultPicture& pic) {
+    using confirm::pxRound;
+    const confirm::MsgSize& size = confirm::MsgSizes[pic.sizeMode - 1];
+    QImage img(size.picture, QImage::Format_RGB32);
+    img.fill(Qt::white); // the window's own colour around the panel
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF whole = QRectF(img.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(MsgEdge, 1));
+    p.setBrush(MsgCream);
+    p.drawRoundedRect(whole, 14, 14);
+
+    // The tab holds the title "확    인" at 34, 8.
+    QPainterPath tab;
+    tab.addRoundedRect(QRectF(0.5, 0.5, 112, 27), 14, 14);
+    tab.addRect(QRectF(0.5, 14, 112, 13.5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(MsgTab);
+    p.drawPath(tab.simplified());
+    p.fillRect(QRectF(1, 27, img.width() - 2, 1.5), MsgEdge);
+
+    // The message field behind the message panel, a little larger than the panel.
+    const QRectF panel(pxRound(confirm::PanelLeft), pxRound(confirm::PanelTop),
+                       pxRound(confirm::PanelWidth), pxRound(size.panelHeight));
+    p.setPen(QPen(MsgTab, 1));
+    p.setBrush(MsgField);
+    p.drawRoundedRect(panel.adjusted(-4, -4, 4, 4), 6, 6);
+    return img;
+}
+
+QImage drawMsgButton() {
+    QImage img(confirm::ButtonPictureSize, QImage::Format_RGB32);
+    img.fill(MsgCream);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, 0, 0, img.height());
+    fill.setColorAt(0, QColor(255, 251, 238));
+    fill.setColorAt(1, QColor(226, 206, 150));
+    p.setPen(QPen(QColor(140, 112, 56), 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(img.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+    return img;
+}
+
 } // namespace
 
 QList<DefaultPicture> DefaultPictureSet() {
@@ -349,6 +399,17 @@ QList<DefaultPicture> DefaultPictureSet() {
         d.roomName = c.roomName;
         out << d;
     }
+    for (int mode = 1; mode <= 4; ++mode) {
+        DefaultPicture d;
+        d.file = confirm::BackgroundFile(mode);
+        d.kind = DefaultPicture::MsgBackground;
+        d.sizeMode = mode;
+        out << d;
+    }
+    DefaultPicture button;
+    button.file = confirm::ButtonFile;
+    button.kind = DefaultPicture::MsgButton;
+    out << button;
     return out;
 }
 
@@ -360,6 +421,10 @@ QImage Draw(const DefaultPicture& picture) {
         return drawCallBar(picture);
     case DefaultPicture::CallPopup:
         return drawCallPopup(picture);
+    case DefaultPicture::MsgBackground:
+        return drawMsgBackground(picture);
+    case DefaultPicture::MsgButton:
+        return drawMsgButton();
     }
     return {};
 }

@@ -9,7 +9,7 @@
 namespace pictures {
 
 struct DefaultPicture {
-    enum Kind { Background, CallBar, CallPopup };
+    enum Kind { Background, CallBar, CallPopup, MsgBackground, MsgButton };
     QString file; // name in the picture folder
     Kind kind = Background;
     int rooms = 0;
@@ -17,11 +17,13 @@ struct DefaultPicture {
     QString mode;          // "bar" or "channel"
     bool change = false;   // the "_o" picture of the timed change
     bool roomName = false; // call pictures whose room-name label shows (the "0" pictures)
+    int sizeMode = 0;      // the confirmation window's background of this size mode (1..4)
 };
 
 // Every name the display can load with the templates the settings dialog offers: one room
 // with templates 1..3, two rooms with 1..6, three and four rooms with 1; each with and
-// without "re", in both modes, base and "_o"; and the four call pictures.
+// without "re", in both modes, base and "_o"; the four call pictures; and the confirmation
+// window's four backgrounds and its button.
 QList<DefaultPicture> DefaultPictureSet();
 
 QImage Draw(const DefaultPicture& picture);
