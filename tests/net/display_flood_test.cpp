@@ -1,5 +1,6 @@
 // The display program itself under a flood of messages from kovcall-send: it must keep running
-// and drawing, log every message it accepted, in order, and keep its memory bounded.
+// and drawing, and log every message it accepted, in order. Its memory is printed for the
+// reader, not judged: 20000 short messages stay small whether or not the queue has a bound.
 #include "net_support.h"
 #include "platform/codepage.h"
 #include "tests/support/test_env.h"

@@ -432,7 +432,12 @@ INSTANTIATE_TEST_SUITE_P(Fields, CallRooms,
                                          CallRoomCase{"1-2", "1", "2"}, CallRoomCase{"2", "2", "2"},
                                          CallRoomCase{"-2", "0", "2"}, CallRoomCase{"", "0", "0"},
                                          CallRoomCase{"03-04", "3", "4"},
-                                         CallRoomCase{"x-y", "0", "0"}));
+                                         CallRoomCase{"x-y", "0", "0"}),
+                         [](const testing::TestParamInfo<CallRoomCase>& p) {
+                             QString field = QString(p.param.field).replace('-', "_to_");
+                             return "Field_" +
+                                    (field.isEmpty() ? QString("empty") : field).toStdString();
+                         });
 
 TEST(CallFields, AreTakenTrimmedAndCleanedFromTheFirstRecord) {
     settings("2", "", "2");
