@@ -212,6 +212,10 @@ struct Placement {
     const char* callRoomPosition = "5"; // "4": the room-name label shows 주사실
 };
 
+void PrintTo(const Placement& p, std::ostream* os) {
+    *os << p.caseName;
+}
+
 class CallPlacement : public CallPopupTest, public ::testing::WithParamInterface<Placement> {};
 
 QRect inWindow(QWidget* w, QWidget* window) {

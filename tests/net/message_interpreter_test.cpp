@@ -91,6 +91,11 @@ struct Case {
     const char* box = "2"; // slot 4: "2" shows the doctor, so no box is emptied
 };
 
+// Failures name the case in words, not as the bytes of the structure.
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.what;
+}
+
 std::string caseName(const testing::TestParamInfo<Case>& p) {
     return QString(p.param.what).replace(QRegularExpression("[^A-Za-z0-9]+"), "_").toStdString();
 }
@@ -413,6 +418,10 @@ struct CallRoomCase {
     const char* from;
     const char* to;
 };
+
+void PrintTo(const CallRoomCase& c, std::ostream* os) {
+    *os << "room field \"" << c.field << "\"";
+}
 
 class CallRooms : public testing::TestWithParam<CallRoomCase> {};
 
