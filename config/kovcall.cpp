@@ -190,7 +190,8 @@ void SetupLoad() {
     SetupValue[5] = lastTrueOption("보여질진료실명칭설정", "진료실명", 3);
     SetupValue[6] = joinedRows("담당의사명설정", "담당의사", "");
     SetupValue[7] = lastTrueOption("음성호출설정", "음성호출사용여부", 2);
-    SetupValue[8] = CallRoomName(int(WholeNumber(IniRead("음성호출설정", "음성호출실", "5"))));
+    SetupValue[8] =
+        CallRoomName(int(BoundedNumber(IniRead("음성호출설정", "음성호출실", "5"), -1, 100)));
     SetupValue[9].clear();
     SetupValue[10] = lastTrueOption("호출화면보일부분설정", "호출화면보일부분", 3);
     SetupValue[11] = IniRead("템플릿설정", "템플릿번호", "1").trimmed();
@@ -234,7 +235,7 @@ RoomCaptions RoomCaptionLoad() {
         rc.panel = PanelOfDigit(s[i]);
         const QString plain = d == 0 ? QStringLiteral("진료실") : QString::number(d) + "진료실";
         if (mode == 1) {
-            const QString name = DeptName(int(WholeNumber(rowOf(depts, d))));
+            const QString name = DeptName(int(BoundedNumber(rowOf(depts, d), -1, 100)));
             rc.caption = name == "All" ? plain : name;
         } else if (mode == 2) {
             const QString doctor = rowOf(doctors, d).trimmed();
@@ -251,8 +252,8 @@ RoomCaptions RoomCaptionLoad() {
             // The all-rooms entry reads row 0's key with "진료실" as its default, as d = 0 gives.
             rc.caption = IniRead("진료실설정", "진료실명칭" + QString::number(d), plain);
         } else {
-            const long long v =
-                WholeNumber(IniRead("진료실설정", "진료실명칭호출실" + QString::number(d), "5"));
+            const long long v = BoundedNumber(
+                IniRead("진료실설정", "진료실명칭호출실" + QString::number(d), "5"), -1, 100);
             rc.caption = (v == 5 || v == 6) ? plain : CallRoomName(int(v));
         }
         out.captions << rc;

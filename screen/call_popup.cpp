@@ -192,7 +192,7 @@ bool CallPopup::show(const QString& callName, const QString& callRoom, int roomC
     } else {
         setAutoSized(popup_->lblCallJin, QString(), 0);
         const QString roomName = CallRoomName(
-            int(WholeNumber(IniRead("진료실설정", "진료실명칭호출실" + callRoom, "5"))));
+            int(BoundedNumber(IniRead("진료실설정", "진료실명칭호출실" + callRoom, "5"), -1, 100)));
         loadPicture(picCall_, "CallBg0.gif");
         loadPicture(popup_->ImgCallBg, "Call_b0.gif");
         for (QLabel* l : {lblCallSil_, popup_->lblCallSil}) {

@@ -184,6 +184,21 @@ TEST_F(Settings, ATemplateNumberNoTemplateCanHaveReadsAsTheFirst) {
     }
 }
 
+TEST_F(Settings, APositionFarOutsideItsListNamesNothing) {
+    // "1e99" once read as position 0 (검사실); 2^32 + 4 as position 4 (주사실).
+    for (const char* value : {"1e99", "4294967300", "-1e99"}) {
+        file((std::string("[음성호출설정]\r\n음성호출실=") + value +
+              "\r\n[진료실설정]\r\n진료실2=1\r\n진료실명칭변경=1\r\n진료실명칭설정1=True\r\n"
+              "진료실명칭호출실2=" +
+              value + "\r\n[진료과설정]\r\n진료과2=" + value +
+              "\r\n[보여질진료실명칭설정]\r\n진료실명0=True\r\n")
+                 .c_str());
+        SetupLoad();
+        EXPECT_EQ(SetupValue[8], "") << value;
+        EXPECT_EQ(captions(RoomCaptionLoad()), QStringList{"2:"}) << value;
+    }
+}
+
 TEST(BoundedNumber, ClampsWhatADamagedFileHolds) {
     const struct {
         const char* text;
