@@ -116,24 +116,20 @@ bool TvProgram::start(const QString& command, QString* reason) {
     return true;
 }
 
-TvProgram::Closed TvProgram::close(const QString& command, int graceMs) {
+void TvProgram::close(const QString& command, int graceMs) {
     const QString title = TvWindowTitle(command);
-    const bool byTitle = !title.isEmpty() && platform::closeWindowsTitled(title) > 0;
+    if (!title.isEmpty())
+        platform::closeWindowsTitled(title);
     if (!running(pid_))
-        return byTitle ? Closed::ByTitle : Closed::NotRunning;
-    if (!byTitle)
-        platform::closeWindowsOfProcess(pid_);
+        return;
+    platform::closeWindowsOfProcess(pid_);
     QElapsedTimer waited;
     waited.start();
     while (running(pid_) && waited.elapsed() < graceMs)
         QThread::msleep(50);
-    if (!running(pid_))
-        return byTitle ? Closed::ByTitle : Closed::ByWindow;
     // Neither its title nor its windows ended it.
-    if (byTitle)
-        platform::closeWindowsOfProcess(pid_);
-    ::kill(pid_t(pid_), SIGTERM);
-    return Closed::Terminated;
+    if (running(pid_))
+        ::kill(pid_t(pid_), SIGTERM);
 }
 
 } // namespace screen

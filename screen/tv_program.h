@@ -28,11 +28,9 @@ public:
     // Starts the command line once, split into arguments without a shell; a Windows path names
     // a file below the drives folder. False with a reason when it cannot start.
     bool start(const QString& command, QString* reason = nullptr);
-    enum class Closed { NotRunning, ByTitle, ByWindow, Terminated };
-    // Asks the windows titled after the command to close, else the windows of the process
-    // started here; that process gets SIGTERM when it still runs after graceMs. Says which way
-    // it went.
-    Closed close(const QString& command, int graceMs = 3000);
+    // Asks the windows titled after the command to close, and the windows of the process started
+    // here; that process gets SIGTERM when it still runs after graceMs.
+    void close(const QString& command, int graceMs = 3000);
 
     qint64 pid() const { return pid_; }
 
