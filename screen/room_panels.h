@@ -98,4 +98,8 @@ private:
 // Whether a font family can be used here: installed, or standing in for one that is.
 bool FontUsable(const QString& family);
 
+// The name size of the lists, limited to what one row of rowPixels holds in that font: a size
+// from a damaged settings file would run every name into the next row.
+double LargestSizeInRow(const QString& family, bool bold, double size, int rowPixels);
+
 } // namespace screen
