@@ -185,9 +185,7 @@ bool FrmCall::load() {
     pnlBack->setGeometry(rect());
     ImgBack->setGeometry(rect());
     cmdMnuView->setGeometry(pxRect(240, 9600, 1245, 315));
-    pnlHosInfo->setCaption(IniRead("안내멘트설정", "안내멘트", "오늘도 좋은 하루 되세요!"));
-    // 0 or less keeps the ticker's own pace; beyond 2000 it would not visibly move at all.
-    pnlHosInfo->setSpeed(int(BoundedNumber(IniRead("안내멘트설정", "흐르는속도", "30"), 0, 2000)));
+    applyGuidance();
     reception_->clearQueue();
 
     AppPath = QCoreApplication::applicationDirPath();
@@ -205,34 +203,78 @@ bool FrmCall::load() {
     FrmInitialize_->load(geometry(), net::MessageReception::localAddress());
     connect(panels_, &screen::RoomPanels::progress, FrmInitialize_, &FrmInitialize::setProgress);
     FrmInitialize_->setProgress(QString::fromUtf8("진료실 설정중.."));
-    const int rooms = int(SetupValue[2].trimmed().size());
-
-    FrmInitialize_->setProgress(QString::fromUtf8("속성 적용중.."));
-    screen::ScreenInit(ImgBack, callPopup_->pnlCall(), callPopup_->popup(), pnlLogo, panels_);
-    FrmInitialize_->setProgress(QString::fromUtf8("위치값 설정중.."));
-    panels_->Arrange_Img(rooms);
-    ImgImage->show();
-
-    FrmInitialize_->setProgress("color applying..");
-
-    panels_->applyCaptions(RoomCaptionLoad());
-
-    // A popup time of 0 would leave the popup up and the message pump paused for good; values
-    // above what the settings dialog offers (99) come only from editing the file by hand.
-    const long long seconds = BoundedNumber(IniRead("전환시간설정", "화면대기", "5"), 1, 99);
-    Timer4->setInterval(int(seconds * 1000));
+    applyScreenSettings();
     Timer2->start();
     Timer6->start();
 
     modeFlag = false;
     MenuModeSwitch();
     SocketBind();
+    WaveRes::SyllableTableLoad();
+    return true;
+}
+
+void FrmCall::applyGuidance() {
+    pnlHosInfo->setCaption(IniRead("안내멘트설정", "안내멘트", "오늘도 좋은 하루 되세요!"));
+    // 0 or less keeps the ticker's own pace; beyond 2000 it would not visibly move at all.
+    pnlHosInfo->setSpeed(int(BoundedNumber(IniRead("안내멘트설정", "흐르는속도", "30"), 0, 2000)));
+}
+
+void FrmCall::applyScreenSettings() {
+    auto progress = [this](const char* text) {
+        if (FrmInitialize_)
+            FrmInitialize_->setProgress(QString::fromUtf8(text));
+    };
+    const int rooms = int(SetupValue[2].trimmed().size());
+    progress("속성 적용중..");
+    screen::ScreenInit(ImgBack, callPopup_->pnlCall(), callPopup_->popup(), pnlLogo, panels_);
+    progress("위치값 설정중..");
+    panels_->Arrange_Img(rooms);
+    ImgImage->show();
+    progress("color applying..");
+    panels_->applyCaptions(RoomCaptionLoad());
+
+    // A popup time of 0 would leave the popup up and the message pump paused for good; values
+    // above what the settings dialog offers (99) come only from editing the file by hand.
+    const long long seconds = BoundedNumber(IniRead("전환시간설정", "화면대기", "5"), 1, 99);
+    Timer4->setInterval(int(seconds * 1000));
     // 0 or less changes at every tick; more than a year is a year.
     background_->setChangeMinutes(
         BoundedNumber(IniRead("전환시간설정", "배경전환", "60"), 0, 366LL * 24 * 60));
-    WaveRes::SyllableTableLoad();
     callPopup_->setUpPictures(SetupValue[8]);
-    return true;
+}
+
+void FrmCall::applySavedSettings() {
+    // The staff see the old screen until the new one is complete: nothing is painted while the
+    // panels are rebuilt, and the new arrangement shows together with its re-read lists.
+    setUpdatesEnabled(false);
+    applyGuidance();
+    applyScreenSettings();
+    background_->setMode(modeFlag ? "bar" : "channel");
+    if (IniRead(QString::fromUtf8("종료시프로그램위치값설정"),
+                QString::fromUtf8("종료시마다저장여부1"), "False") == "True")
+        move(px(int(WholeNumber(IniRead("FormSet", "Left", "0")))),
+             px(int(WholeNumber(IniRead("FormSet", "Top", "0")))));
+
+    const QString command = IniRead("실행할프로그램설정", "프로그램", "").trimmed();
+    if (command != tvCommand_) {
+        tv_->close(tvCommand_);
+        startTvProgram(command);
+    }
+
+    revealAfterRead_ = true;
+    rereadWaitingLists();
+    // A read that hangs must not keep the screen frozen.
+    QTimer::singleShot(5000, this, [this] { revealNewScreen(); });
+}
+
+void FrmCall::revealNewScreen() {
+    if (!revealAfterRead_)
+        return;
+    revealAfterRead_ = false;
+    applyWindowShape(!modeFlag);
+    setUpdatesEnabled(true);
+    update();
 }
 
 void FrmCall::rereadWaitingLists() {
@@ -276,6 +318,8 @@ void FrmCall::applyListRead(const waiting::ListReadResult& r) {
     if (rereadPending_) {
         rereadPending_ = false;
         rereadWaitingLists();
+    } else {
+        revealNewScreen();
     }
 }
 
@@ -406,10 +450,7 @@ void FrmCall::Timer5_Timer() {
 }
 
 void FrmCall::Timer6_Timer() {
-    const QString command = IniRead("실행할프로그램설정", "프로그램", "").trimmed();
-    QString reason;
-    if (!command.isEmpty() && !tv_->start(command, &reason))
-        showTvProgramError(command, reason);
+    startTvProgram(IniRead("실행할프로그램설정", "프로그램", "").trimmed());
     Timer6->stop();
     showNormal();
     show();
@@ -419,6 +460,13 @@ void FrmCall::Timer6_Timer() {
         FrmInitialize_->deleteLater();
     }
     activateWindow();
+}
+
+void FrmCall::startTvProgram(const QString& command) {
+    tvCommand_ = command;
+    QString reason;
+    if (!command.isEmpty() && !tv_->start(command, &reason))
+        showTvProgramError(command, reason);
 }
 
 void FrmCall::Timer7_Timer() {
@@ -503,6 +551,7 @@ void FrmCall::showSettingsDialog() {
     // Modal, while the timers, the ticker and the messages go on behind it; however it closes,
     // the main window takes the keys and the top again.
     FrmCallSet dialog(this);
+    connect(&dialog, &FrmCallSet::settingsSaved, this, &FrmCall::applySavedSettings);
     dialog.exec();
     CallSetShow = false;
     platform::TopMostSet(this, "top");

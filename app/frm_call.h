@@ -102,6 +102,17 @@ private:
     void keyDown(int key);
     void endProgram();
     void showSettingsDialog();
+    // The ticker's text and speed from the settings.
+    void applyGuidance();
+    // Everything of the screen the settings decide: logo, room panels and their fonts, captions,
+    // call wait, background time, call pictures. Run by the load and after a save.
+    void applyScreenSettings();
+    // After a save in the settings dialog: the running display takes every setting at once;
+    // the new screen shows in one step once the waiting lists have been re-read.
+    void applySavedSettings();
+    void revealNewScreen();
+    // Starts the TV program of the settings and remembers its command.
+    void startTvProgram(const QString& command);
 
     void Timer2_Timer();
     void Timer3_Timer();
@@ -124,6 +135,8 @@ private:
     QPointer<QMessageBox> readError_;
 
     bool reading_ = false;
+    bool revealAfterRead_ = false;
+    QString tvCommand_;
     bool rereadPending_ = false;
     std::thread readThread_;
     bool start_sw = false;

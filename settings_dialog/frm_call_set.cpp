@@ -1,6 +1,7 @@
 #include "frm_call_set.h"
 
 #include "config/kovcall.h"
+#include "confirm/frm_msg.h"
 #include "platform/winpath.h"
 #include "screen/look.h"
 #include "screen/units.h"
@@ -202,9 +203,7 @@ FrmCallSet::FrmCallSet(QWidget* mainWindow) : QDialog(mainWindow) {
     save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     save->setIconSize(QSize(16, 16));
     at(save, 356, 546, 81, 42);
-    // Saving comes with the next version of the dialog; until then it shows the settings.
-    save->setEnabled(false);
-    save->setToolTip(u("이 버전에서는 저장할 수 없습니다"));
+    connect(save, &QPushButton::clicked, this, &FrmCallSet::saveClicked);
     auto* exit = named(new QPushButton(u("         Exit"), this), "CmdCancel");
     exit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     exit->setIconSize(QSize(16, 16));
@@ -218,6 +217,10 @@ FrmCallSet::FrmCallSet(QWidget* mainWindow) : QDialog(mainWindow) {
     centreOn(mainWindow);
     CallSetLoad(values_);
     showValues();
+    // What the controls hold before the operator touches them: a key whose control still holds
+    // this is left as the file has it.
+    collect();
+    loaded_ = values_;
     connectBehaviour();
     connectPickers();
 }
@@ -272,6 +275,24 @@ void FrmCallSet::centreOn(QWidget* mainWindow) {
         return;
     const QRect main = mainWindow->geometry();
     move(main.left() + (main.width() - width()) / 2, main.top() + (main.height() - height()) / 2);
+}
+
+void FrmCallSet::saveClicked() {
+    collect();
+    const SaveResult r = CallSetSave(values_, loaded_);
+    if (r.kind != SaveResult::Saved) {
+        KovCall::MsgShow(r.message, 2, 1, this);
+        if (r.kind == SaveResult::WriteFailed)
+            return;
+        showTab(r.tab);
+        activateWindow();
+        if (auto* control = findChild<QWidget*>(r.control))
+            control->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    KovCall::SetupLoad();
+    emit settingsSaved();
+    accept();
 }
 
 void FrmCallSet::showTab(int i) {

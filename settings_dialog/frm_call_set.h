@@ -33,7 +33,15 @@ public:
     // Brings tab i of SSTab1 to the front.
     void showTab(int i);
 
+signals:
+    // The settings file holds the saved values and the loaded settings are refreshed; the
+    // dialog closes right after.
+    void settingsSaved();
+
 private:
+    // Save: a value to correct or a refused write is told through the confirmation window and
+    // the dialog stays open with its edits; otherwise the file is replaced in one write.
+    void saveClicked();
     void buildTabs();
     void buildRooms(QWidget* tab);
     void buildScreenTab(QWidget* tab);
@@ -55,6 +63,7 @@ private:
     void showPicker();
 
     KovCallSet::CallSetValues values_;
+    KovCallSet::CallSetValues loaded_;
     std::array<QList<QPixmap>, 4> imgTempList_;
     QTabBar* tabBar_ = nullptr;
     std::array<QWidget*, 4> tabs_{};

@@ -1,6 +1,7 @@
 // The settings dialog as a window on Qt's offscreen platform: its controls where the design puts
 // them, the values of the file in them, and template previews that match the screen.
 #include "config/kovcall.h"
+#include "confirm/frm_msg.h"
 #include "default_pictures.h"
 #include "platform/codepage.h"
 #include "screen/room_panels.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -401,4 +403,112 @@ TEST_F(Dialog, AChosenFileIsStoredAsItsWindowsPathAndCancelChangesNothing) {
     QTest::mouseClick(find<QLabel>("pnlColor0"), Qt::LeftButton);
     EXPECT_EQ(dialog->values().heldColour, before);
     EXPECT_EQ(find<QLabel>("pnlColor0")->palette().color(QPalette::Window), before);
+}
+
+namespace {
+
+// What the next confirmation window said; it is closed as the operator would close it.
+struct MessageSeen {
+    QString text;
+    QString tabInFront; // none: the window had not come up
+};
+
+void answerMessage(MessageSeen& seen) {
+    QTimer::singleShot(200, [&seen] {
+        auto* msg = qobject_cast<frmMsg*>(QApplication::activeModalWidget());
+        ASSERT_NE(msg, nullptr) << "no confirmation window opened";
+        seen.text = msg->pnlCap->text();
+        msg->done(QDialog::Accepted);
+    });
+}
+
+} // namespace
+
+TEST_F(Dialog, SaveWithABadValueTellsItAndWritesNothing) {
+    struct Case {
+        const char* name;
+        const char* control;
+        const char* typed;
+        int tab;
+        const char* field; // part of the message that names the field
+    } cases[] = {
+        {"call wait zero", "TextC30", "0", 2, "호출대기"},
+        {"background time not a number", "TextC31", "abc", 1, "배경전환"},
+        {"list font size too large", "TextList0", "200", 1, "글자 크기"},
+        {"ticker speed too large", "TextList1", "5000", 1, "흐르는 속도"},
+    };
+    for (const Case& c : cases) {
+        file("[FormSet]\r\nsw=1\r\n[진료실설정]\r\n진료실명칭설정0=True\r\n진료실1=1\r\n");
+        open();
+        dialog->show();
+        dialog->showTab(0);
+        const QByteArray before = drives.read("c/dudaruvar/KovCall.ini");
+        find<QLineEdit>(u(c.control))->setText(u(c.typed));
+        MessageSeen seen;
+        answerMessage(seen);
+        find<QPushButton>("CmdSave")->click();
+        EXPECT_TRUE(seen.text.contains(u(c.field))) << c.name << ": " << seen.text.toStdString();
+        EXPECT_EQ(find<QTabBar>("SSTab1Tabs")->currentIndex(), c.tab) << c.name;
+        EXPECT_EQ(dialog->focusWidget(), find(u(c.control))) << c.name;
+        EXPECT_TRUE(dialog->isVisible()) << c.name << ": the dialog stays open";
+        EXPECT_EQ(drives.read("c/dudaruvar/KovCall.ini"), before) << c.name;
+        dialog.reset();
+    }
+}
+
+TEST_F(Dialog, SaveOfAReservationMismatchNamesTheBoxAndWritesNothing) {
+    file("[진료실설정]\r\n진료실명칭설정0=True\r\n진료실1=1\r\n[템플릿설정]\r\n템플릿번호=2\r\n");
+    open();
+    dialog->show();
+    const QByteArray before = drives.read("c/dudaruvar/KovCall.ini");
+    MessageSeen seen;
+    answerMessage(seen);
+    find<QPushButton>("CmdSave")->click();
+    EXPECT_EQ(seen.text, u("예약환자를 보일 템플릿을 선택했습니다.\n\n[예약환자 따로보기] 설정을 "
+                           "다시 확인하기 바랍니다."));
+    EXPECT_EQ(find<QTabBar>("SSTab1Tabs")->currentIndex(), 1);
+    EXPECT_EQ(dialog->focusWidget(), find("chkReserve"));
+    EXPECT_EQ(drives.read("c/dudaruvar/KovCall.ini"), before);
+}
+
+TEST_F(Dialog, ARefusedWriteIsToldWithThePathAndTheDialogStaysOpen) {
+    file("[진료실설정]\r\n진료실명칭설정0=True\r\n");
+    open();
+    dialog->show();
+    find<QLineEdit>("TextC30")->setText("9"); // a change to save
+    QFile::remove(drives.path("c/dudaruvar/KovCall.ini"));
+    QDir().mkpath(drives.path("c/dudaruvar/KovCall.ini"));
+    MessageSeen seen;
+    answerMessage(seen);
+    find<QPushButton>("CmdSave")->click();
+    EXPECT_TRUE(seen.text.contains(drives.path("c/dudaruvar/KovCall.ini")))
+        << seen.text.toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(Dialog, SaveUnchangedKeepsEveryLineAndRefreshesTheLoadedSettings) {
+    // Values the controls cannot show as stored: a speed factor between slider steps, a call
+    // room beyond its list, a hidden room row, a department beyond its list.
+    file("[진료실설정]\r\n진료실명칭설정0=False\r\n진료실명칭설정1=True\r\n진료실명칭변경=1\r\n"
+         "진료실1=1\r\n진료실2=1\r\n진료실5=1\r\n진료실명칭5=별관\r\n진료실명칭호출실1=12\r\n"
+         "[진료과설정]\r\n진료과2=40\r\n[담당의사명설정]\r\n담당의사1= 김의사 \r\n"
+         "[음성호출설정]\r\n음성호출시간=0.495\r\n음성호출사용여부1=True\r\n"
+         "[안내멘트설정]\r\n안내멘트=어서 오세요\r\n흐르는속도=25\r\n"
+         "[전환시간설정]\r\n화면대기=7\r\n배경전환=30\r\n[템플릿설정]\r\n템플릿번호=3\r\n"
+         "[보류환자보일설정]\r\n사용여부=1\r\n글자색=&H8000&\r\n"
+         "[FormSet]\r\nLeft=1500\r\nTop=300\r\nsw=1\r\n"
+         "[종료시프로그램위치값설정]\r\n종료시마다저장여부0=False\r\n종료시마다저장여부1=True\r\n"
+         "[대기환자표시]\r\n접수시간=1\r\n");
+    open();
+    const QString before = platform::fromCp949(drives.read("c/dudaruvar/KovCall.ini"));
+    bool saved = false;
+    QObject::connect(dialog.get(), &FrmCallSet::settingsSaved, [&saved] { saved = true; });
+    KovCall::SetupValue[11] = "stale";
+    find<QPushButton>("CmdSave")->click();
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    const QString after = platform::fromCp949(drives.read("c/dudaruvar/KovCall.ini"));
+    for (const QString& line : before.split("\r\n", Qt::SkipEmptyParts))
+        EXPECT_TRUE(after.contains(line + "\r\n")) << line.toStdString();
+    EXPECT_EQ(KovCall::SetupValue[11], "3") << "the loaded settings were not refreshed";
 }
