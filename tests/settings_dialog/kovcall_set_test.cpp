@@ -1,4 +1,5 @@
 // The settings dialog's values as its load fills them from the settings file, without a window.
+#include "config/ini_file.h"
 #include "config/kovcall.h"
 #include "platform/codepage.h"
 #include "settings_dialog/kovcall_set.h"
@@ -8,6 +9,11 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <iostream>
+#include <random>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 using namespace KovCallSet;
@@ -621,4 +627,55 @@ TEST(Spinners, StepWithinTheirLimits) {
         const QString r = c.up ? SpinUp(c.text, c.max) : SpinDown(c.text);
         EXPECT_EQ(r, c.result) << '"' << c.text << '"' << (c.up ? " up" : " down");
     }
+}
+
+TEST_F(DialogSave, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewWholeFile) {
+    // Two complete states of the file that differ in many keys, the long guidance text among
+    // them; a save turns the one into the other.
+    file("[진료실설정]\r\n진료실명칭설정0=True\r\n진료실1=1\r\n진료실2=1\r\n"
+         "[템플릿설정]\r\n템플릿번호=1\r\n");
+    const CallSetValues first = load();
+    CallSetValues second = first;
+    second.guidance = QString(u("새 안내멘트입니다. ")).repeated(200);
+    second.tickerSpeed = "45";
+    second.callWait = "9";
+    second.templateNo = "3";
+    second.rows[3].checked = true;
+    for (RoomRow& row : second.rows)
+        row.doctor = u("홍길동");
+    ASSERT_EQ(CallSetSave(first, first).kind, SaveResult::Saved);
+    const QByteArray oldFile = drives.read("c/dudaruvar/KovCall.ini");
+    ASSERT_EQ(CallSetSave(second, first).kind, SaveResult::Saved);
+    const QByteArray newFile = drives.read("c/dudaruvar/KovCall.ini");
+    ASSERT_EQ(CallSetSave(first, second).kind, SaveResult::Saved);
+    ASSERT_EQ(drives.read("c/dudaruvar/KovCall.ini"), oldFile);
+
+    std::mt19937 random(12);
+    std::uniform_int_distribution<int> delayUs(0, 20000);
+    int oldSeen = 0, newSeen = 0, cutShort = 0;
+    for (int round = 0; round < 150; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Saves back and forth until it is killed.
+            for (bool toNew = drives.read("c/dudaruvar/KovCall.ini") == oldFile;; toNew = !toNew)
+                CallSetSave(toNew ? second : first, toNew ? first : second);
+        }
+        usleep(useconds_t(delayUs(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const QByteArray now = drives.read("c/dudaruvar/KovCall.ini");
+        ASSERT_TRUE(now == oldFile || now == newFile)
+            << "round " << round << ": a file of " << now.size() << " bytes, neither whole state";
+        (now == oldFile ? oldSeen : newSeen)++;
+        // What a killed save left beside the file goes at the next start of the display.
+        cutShort +=
+            config::IniFile(drives.path("c/dudaruvar/KovCall.ini")).removeLeftoverTempFiles();
+    }
+    std::cout << "kills: " << oldSeen << " old, " << newSeen << " new, " << cutShort
+              << " in the middle of writing the new file\n";
+    // Both states came up, so the kills did land in the middle of the saving.
+    EXPECT_GT(oldSeen, 0);
+    EXPECT_GT(newSeen, 0);
 }
