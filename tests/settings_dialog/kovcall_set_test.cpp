@@ -9,12 +9,12 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <iostream>
 #include <random>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
 
 using namespace KovCallSet;
 
