@@ -1,11 +1,12 @@
 #include "sound.h"
 
+#include "platform/wave_image.h"
+
 #include <QFile>
 #include <QMetaObject>
 
 #include <pulse/error.h>
 #include <pulse/simple.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <atomic>
@@ -30,40 +31,6 @@ struct Job {
 quint64 nextTicket() {
     static std::atomic<quint64> next{1};
     return next++;
-}
-
-// libsndfile reads the image from memory through these callbacks.
-struct MemoryFile {
-    const QByteArray* data;
-    sf_count_t pos = 0;
-};
-
-sf_count_t memLength(void* user) {
-    return static_cast<MemoryFile*>(user)->data->size();
-}
-sf_count_t memSeek(sf_count_t offset, int whence, void* user) {
-    auto* m = static_cast<MemoryFile*>(user);
-    sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->pos : m->data->size();
-    sf_count_t to = base + offset;
-    if (to < 0 || to > m->data->size())
-        return -1;
-    m->pos = to;
-    return m->pos;
-}
-sf_count_t memRead(void* ptr, sf_count_t count, void* user) {
-    auto* m = static_cast<MemoryFile*>(user);
-    sf_count_t n = std::min<sf_count_t>(count, m->data->size() - m->pos);
-    if (n <= 0)
-        return 0;
-    memcpy(ptr, m->data->constData() + m->pos, size_t(n));
-    m->pos += n;
-    return n;
-}
-sf_count_t memWrite(const void*, sf_count_t, void*) {
-    return 0;
-}
-sf_count_t memTell(void* user) {
-    return static_cast<MemoryFile*>(user)->pos;
 }
 
 } // namespace
@@ -180,35 +147,27 @@ struct Sound::Worker {
             }
             return;
         }
-        MemoryFile mem{&job.data};
-        SF_VIRTUAL_IO io{memLength, memSeek, memRead, memWrite, memTell};
-        SF_INFO info{};
-        SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, &mem);
-        if (!sf)
+        WaveImage wave(job.data);
+        if (!wave.ok())
             return;
-        if (info.channels < 1 || info.channels > 8 || info.samplerate < 1000 ||
-            info.samplerate > 384000) {
-            sf_close(sf);
-            return;
-        }
-        const pa_sample_spec format{PA_SAMPLE_S16LE, uint32_t(info.samplerate),
-                                    uint8_t(info.channels)};
+        const pa_sample_spec format{PA_SAMPLE_S16LE, uint32_t(wave.sampleRate()),
+                                    uint8_t(wave.channels())};
         // The first piece fills the server's buffer in one message, so a short recording is
         // there whole before it starts and a busy machine cannot break it up; then small pieces,
         // so that a stop is noticed within a few hundredths of a second.
-        const sf_count_t first = std::max(64, info.samplerate / 4);
-        const sf_count_t chunk = std::max(64, info.samplerate / 50);
-        std::vector<short> buf(size_t(info.channels) * size_t(first));
+        const qint64 first = std::max(64, wave.sampleRate() / 4);
+        const qint64 chunk = std::max(64, wave.sampleRate() / 50);
+        std::vector<short> buf(size_t(wave.channels()) * size_t(first));
         bool reused = false;
         pa_simple* pa = streamFor(format, reused);
         bool written = false;
         bool ok = pa != nullptr;
         int error = 0;
         while (ok && !cancelled(job)) {
-            const sf_count_t frames = sf_readf_short(sf, buf.data(), written ? chunk : first);
+            const qint64 frames = wave.read(buf.data(), written ? chunk : first);
             if (frames <= 0)
                 break;
-            const size_t bytes = size_t(frames) * size_t(info.channels) * sizeof(short);
+            const size_t bytes = size_t(frames) * size_t(wave.channels()) * sizeof(short);
             if (pa_simple_write(pa, buf.data(), bytes, &error) >= 0) {
                 written = true;
                 continue;
@@ -228,7 +187,6 @@ struct Sound::Worker {
         } else {
             closeStream();
         }
-        sf_close(sf);
     }
 };
 
