@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int n = t.count();
         fuzz::check(n >= 0 && n <= waiting::WaitTable::Rows, "row count", input);
         for (int r = 1; r <= waiting::WaitTable::Rows; ++r) {
-            const bool occupied = !t.cell(r, waiting::Name).isEmpty() ||
-                                  !t.cell(r, waiting::Code).isEmpty();
+            const bool occupied =
+                !t.cell(r, waiting::Name).isEmpty() || !t.cell(r, waiting::Code).isEmpty();
             if (r <= n)
                 fuzz::check(!t.cell(r, waiting::Code).trimmed().isEmpty(), "a row without a code",
                             input);

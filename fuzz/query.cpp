@@ -1,7 +1,7 @@
 // Statements of kovcall-query and the display, one to four a line, run on a small clinic
 // database written by the tests' fixture: every statement ends in rows or an error.
-#include "fuzz/fuzz_support.h"
 #include "jet/query.h"
+#include "fuzz/fuzz_support.h"
 #include "jet/writer.h"
 #include "tests/jet/clinic_fixture.h"
 
@@ -10,14 +10,15 @@ namespace {
 const jet::Database& clinic(const QString& drives) {
     static std::unique_ptr<jet::Database> db = [&] {
         jet::MdbWriter w;
-        testclinic::addListTable(w, {
-                                        {"20240315", "A1", "김민준", "x", "1", 2, "09:10:00", 1},
-                                        {"20240315", "A2", "이서연", "x", "9", 3, "08:00:00", 2},
-                                        {"20240314", "A3", "박지호", "x", nullptr, 1, "08:30:00", 1},
-                                    });
+        testclinic::addListTable(w,
+                                 {
+                                     {"20240315", "A1", "김민준", "x", "1", 2, "09:10:00", 1},
+                                     {"20240315", "A2", "이서연", "x", "9", 3, "08:00:00", 2},
+                                     {"20240314", "A3", "박지호", "x", nullptr, 1, "08:30:00", 1},
+                                 });
         testclinic::addReserveTable(w, {{"20240315", 1, "09:00:00", "r", 2, "R1", "임지유"}});
-        w.createTable("setup", {{"code", jet::ColumnType::Integer, 0},
-                                {"nm", jet::ColumnType::Text, 100}});
+        w.createTable("setup",
+                      {{"code", jet::ColumnType::Integer, 0}, {"nm", jet::ColumnType::Text, 100}});
         w.createIndex("setup", {"code", {"code"}, true});
         w.insert("setup", {jet::Value::fromInteger(28), jet::Value::fromText("C:\\Kov\\List")});
         const QString path = drives + "/clinic.mdb";

@@ -66,16 +66,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const config::IniFile ini(path);
 
     // The names the file itself uses, and two it may lack.
-    std::vector<std::pair<QString, QString>> names = {{"FormSet", "Left"},
-                                                      {QString::fromUtf8("진료실설정"),
-                                                       QString::fromUtf8("진료실1")}};
+    std::vector<std::pair<QString, QString>> names = {
+        {"FormSet", "Left"}, {QString::fromUtf8("진료실설정"), QString::fromUtf8("진료실1")}};
     QString section;
     for (const QByteArray& raw : file.split('\n')) {
         const QByteArray line = raw.trimmed();
         if (line.startsWith('[') && line.contains(']'))
             section = platform::fromCp949(line.mid(1, line.lastIndexOf(']') - 1)).trimmed();
         else if (line.contains('=') && names.size() < 10)
-            names.emplace_back(section, platform::fromCp949(line.left(line.indexOf('='))).trimmed());
+            names.emplace_back(section,
+                               platform::fromCp949(line.left(line.indexOf('='))).trimmed());
     }
     std::vector<QByteArray> before;
     for (const auto& [s, k] : names) {

@@ -1,5 +1,6 @@
 // The display program receiving bytes that are not CP949 over real UDP: the log keeps them as
 // they came and the fields after them are read where they are.
+#include "display_support.h"
 #include "net_support.h"
 #include "platform/codepage.h"
 #include "tests/support/test_env.h"
@@ -17,20 +18,14 @@ using nettest::waitUntil;
 
 namespace {
 
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
 // The call popup of the display: its only visible window of 500 x 400 pixels.
 QRect popupGeometry(qint64 pid) {
-    const QString ids = run("xdotool", {"search", "--all", "--onlyvisible", "--pid",
-                                        QString::number(pid), "--name", ".*"});
+    const QString ids = nettest::runProgram("xdotool", {"search", "--all", "--onlyvisible", "--pid",
+                                                        QString::number(pid), "--name", ".*"});
     for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
         QRect r;
-        for (const QString& kv : run("xdotool", {"getwindowgeometry", "--shell", id}).split('\n')) {
+        for (const QString& kv :
+             nettest::runProgram("xdotool", {"getwindowgeometry", "--shell", id}).split('\n')) {
             const int v = kv.section('=', 1).toInt();
             if (kv.startsWith("X="))
                 r.moveLeft(v);
@@ -42,19 +37,11 @@ QRect popupGeometry(qint64 pid) {
                 r.setHeight(v);
         }
         if (r.size() == QSize(500, 400)) {
-            run("xdotool", {"windowraise", id});
+            nettest::runProgram("xdotool", {"windowraise", id});
             return r;
         }
     }
     return {};
-}
-
-bool flat(const QImage& image) {
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != image.pixel(0, 0))
-                return false;
-    return true;
 }
 
 struct Popup {
@@ -92,43 +79,21 @@ TEST(DisplayCodepage, BytesOutsideCp949AreLoggedAsTheyCameAndTheFieldsAfterThemS
                                             "[호출화면보일부분설정]\r\n호출화면보일부분0=True\r\n"
                                             "[전환시간설정]\r\n화면대기=1\r\n")));
 
-    QProcess display;
-    display.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    display.start(testenv::binDir() + "/kovcall", {});
-    ASSERT_TRUE(display.waitForStarted());
-    const auto stopDisplay = qScopeGuard([&] {
-        display.terminate();
-        if (!display.waitForFinished(5000))
-            display.kill();
-        display.waitForFinished(5000);
-    });
+    nettest::DisplayProcess display;
     const QString logFile =
         "c/dudaruvar/logfiles/" + QDate::currentDate().toString("yyyyMMdd") + ".txt";
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            nettest::sendDatagrams(9030, {"<0^probe>"});
-            QThread::msleep(100);
-            return QFile::exists(drives.path(logFile));
-        },
-        20000));
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return !run("xdotool", {"search", "--onlyvisible", "--pid",
-                                    QString::number(display.processId()), "--name", "^Kov "})
-                        .isEmpty();
-        },
-        20000));
+    ASSERT_TRUE(display.start(drives.path(logFile)));
 
     // The same call to room 2, once with a name in CP949 (홍) and once with the pair A2 E8,
     // which no CP949 character has, right before a field separator.
     const QByteArray reference("<1^Call^1^\xC8\xAB^1^0-2^093015^1|>");
     const QByteArray foreign("<1^Call^2^\xA2\xE8^1^0-2^093015^1|>");
-    const std::optional<Popup> expected = callAndGrab(display.processId(), reference);
+    const std::optional<Popup> expected = callAndGrab(display.pid(), reference);
     ASSERT_TRUE(expected) << "the reference call opened no popup";
-    const std::optional<Popup> shown = callAndGrab(display.processId(), foreign);
+    const std::optional<Popup> shown = callAndGrab(display.pid(), foreign);
     ASSERT_TRUE(shown) << "the call with A2 E8 in its name opened no popup: its room was lost";
     EXPECT_EQ(shown->room, expected->room) << "not called to room 2";
-    EXPECT_FALSE(flat(shown->name));
+    EXPECT_FALSE(nettest::flatImage(shown->name));
     EXPECT_NE(shown->name, expected->name);
 
     QList<QByteArray> lines;
@@ -140,5 +105,5 @@ TEST(DisplayCodepage, BytesOutsideCp949AreLoggedAsTheyCameAndTheFieldsAfterThemS
         5000));
     EXPECT_EQ(nettest::unescapeLogText(lines.back().mid(10)), foreign);
     EXPECT_EQ(nettest::unescapeLogText(lines[lines.size() - 2].mid(10)), reference);
-    EXPECT_EQ(display.state(), QProcess::Running);
+    EXPECT_TRUE(display.running());
 }
