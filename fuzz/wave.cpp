@@ -1,8 +1,7 @@
-// A recording as the sound channel decodes it, from the bytes of a voice library's wave image.
+// A recording as the sound channel decodes it, from the bytes of a voice library's wave image,
+// then converted to the format of the sound server's stream.
 #include "fuzz/fuzz_support.h"
-#include "platform/wave_image.h"
-
-#include <vector>
+#include "platform/pcm.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::setUp(argc, argv);
@@ -11,13 +10,19 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray image = fuzz::bytes(data, size);
-    platform::WaveImage wave(image);
-    if (!wave.ok())
+    const std::optional<platform::Pcm> pcm = platform::decodeSound(image);
+    if (!pcm)
         return 0;
-    fuzz::check(wave.channels() >= 1 && wave.channels() <= 8, "channels", image);
-    std::vector<short> buf(size_t(wave.channels()) * 4096);
-    // A bounded read: damaged headers may claim hours of sound.
-    for (int i = 0; i < 64 && wave.read(buf.data(), 4096) > 0; ++i) {
+    fuzz::check(pcm->channels >= 1 && pcm->samples.size() % size_t(pcm->channels) == 0,
+                "samples do not fill whole frames", image);
+    fuzz::check(pcm->frames() <= qint64(pcm->rate) * platform::SoundSecondsLimit,
+                "a sound longer than the limit", image);
+    // Short sounds only: converting minutes of sound would measure libsoxr, not the input.
+    if (pcm->frames() <= 48000) {
+        const platform::Pcm out = platform::convertSound(*pcm, 44100, 2);
+        fuzz::check(out.channels == 2 && out.rate == 44100, "converted format", image);
+        const std::optional<platform::Pcm> again = platform::decodeSound(platform::waveImage(out));
+        fuzz::check(again && again->samples == out.samples, "wave image does not read back", image);
     }
     return 0;
 }
