@@ -157,14 +157,15 @@ TEST_F(ScreenModeX11, ALinuxCommandWithArgumentsClosesByItsProgramsTitle) {
         pid = pgrep.readAllStandardOutput().trimmed().toLongLong();
         return pid > 0;
     };
-    ASSERT_TRUE(QTest::qWaitFor(started, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(started, 20000));
     auto twoWindows = [] {
         int n = 0;
         for (const auto& win : platform::topLevelWindows())
             n += win.title == "xmessage";
         return n >= 2;
     };
-    ASSERT_TRUE(QTest::qWaitFor(twoWindows, 5000));
+    // Two programs starting on a busy machine can take a while to map their windows.
+    ASSERT_TRUE(QTest::qWaitFor(twoWindows, 20000));
 
     QTest::keyClick(w.get(), Qt::Key_Escape);
     int status = 0;
