@@ -44,9 +44,10 @@ struct Operand {
     bool literalIsDate = false;
 };
 
+// And and Or hold their whole chain, so a long list of conditions never nests.
 struct Expr {
     enum Kind { And, Or, Not, Compare, IsNull } kind = Compare;
-    std::unique_ptr<Expr> a, b;
+    std::vector<std::unique_ptr<Expr>> parts; // And, Or: the terms; Not: the one negated
     Operand l, r;
     Cmp cmp = Cmp::Eq;
     bool negate = false; // IS NOT NULL
@@ -142,39 +143,47 @@ private:
         return lx_.take().text;
     }
 
-    std::unique_ptr<Expr> orExpr() {
-        auto e = andExpr();
-        while (lx_.isWord("or")) {
+    std::unique_ptr<Expr> orExpr() { return chain(Expr::Or, "or", &Parser::andExpr); }
+    std::unique_ptr<Expr> andExpr() { return chain(Expr::And, "and", &Parser::notExpr); }
+    std::unique_ptr<Expr> chain(Expr::Kind kind, const char* word,
+                                std::unique_ptr<Expr> (Parser::*term)()) {
+        auto e = (this->*term)();
+        if (!lx_.isWord(word))
+            return e;
+        auto n = std::make_unique<Expr>();
+        n->kind = kind;
+        n->parts.push_back(std::move(e));
+        while (lx_.isWord(word)) {
             lx_.take();
-            auto n = std::make_unique<Expr>();
-            n->kind = Expr::Or;
-            n->a = std::move(e);
-            n->b = andExpr();
-            e = std::move(n);
+            n->parts.push_back((this->*term)());
         }
-        return e;
+        return n;
     }
-    std::unique_ptr<Expr> andExpr() {
-        auto e = notExpr();
-        while (lx_.isWord("and")) {
-            lx_.take();
-            auto n = std::make_unique<Expr>();
-            n->kind = Expr::And;
-            n->a = std::move(e);
-            n->b = notExpr();
-            e = std::move(n);
+    // Each parenthesis and NOT costs the parser and the evaluator a level of the stack; beyond
+    // this a statement is refused rather than the program overflowing.
+    static constexpr int kMaxNesting = 200;
+    struct Nesting {
+        explicit Nesting(Parser& p) : p_(p) {
+            if (++p_.nesting_ > kMaxNesting)
+                throw syntaxError(
+                    QStringLiteral("%1번째 글자: 괄호와 NOT 은 %2 겹까지만 쓸 수 있습니다.")
+                        .arg(p_.lx_.peek().pos + 1)
+                        .arg(kMaxNesting));
         }
-        return e;
-    }
+        ~Nesting() { --p_.nesting_; }
+        Parser& p_;
+    };
     std::unique_ptr<Expr> notExpr() {
         if (lx_.isWord("not")) {
+            Nesting level(*this);
             lx_.take();
             auto n = std::make_unique<Expr>();
             n->kind = Expr::Not;
-            n->a = notExpr();
+            n->parts.push_back(notExpr());
             return n;
         }
         if (lx_.isSymbol("(")) {
+            Nesting level(*this);
             lx_.take();
             auto e = orExpr();
             if (!lx_.isSymbol(")"))
@@ -278,6 +287,7 @@ private:
     }
 
     Lexer lx_;
+    int nesting_ = 0;
 };
 
 // ---- binding: names to columns, literals to the column's type ----
@@ -384,11 +394,9 @@ void bindExpr(Expr& e, const TableInfo& t) {
     switch (e.kind) {
     case Expr::And:
     case Expr::Or:
-        bindExpr(*e.a, t);
-        bindExpr(*e.b, t);
-        break;
     case Expr::Not:
-        bindExpr(*e.a, t);
+        for (auto& p : e.parts)
+            bindExpr(*p, t);
         break;
     case Expr::IsNull:
         bindOperand(e.l, t);
@@ -475,26 +483,23 @@ const Value& operandValue(const Operand& o, RowCache& row) {
 
 Tri evaluate(const Expr& e, RowCache& row) {
     switch (e.kind) {
-    case Expr::And: {
-        const Tri a = evaluate(*e.a, row);
-        if (a == Tri::False)
-            return Tri::False;
-        const Tri b = evaluate(*e.b, row);
-        if (b == Tri::False)
-            return Tri::False;
-        return (a == Tri::True && b == Tri::True) ? Tri::True : Tri::Unknown;
-    }
+    case Expr::And:
     case Expr::Or: {
-        const Tri a = evaluate(*e.a, row);
-        if (a == Tri::True)
-            return Tri::True;
-        const Tri b = evaluate(*e.b, row);
-        if (b == Tri::True)
-            return Tri::True;
-        return (a == Tri::False && b == Tri::False) ? Tri::False : Tri::Unknown;
+        // The chain stops at the first term that decides it; Unknown only when none does.
+        const Tri decides = e.kind == Expr::And ? Tri::False : Tri::True;
+        bool unknown = false;
+        for (const auto& p : e.parts) {
+            const Tri v = evaluate(*p, row);
+            if (v == decides)
+                return decides;
+            unknown = unknown || v == Tri::Unknown;
+        }
+        if (unknown)
+            return Tri::Unknown;
+        return e.kind == Expr::And ? Tri::True : Tri::False;
     }
     case Expr::Not: {
-        const Tri a = evaluate(*e.a, row);
+        const Tri a = evaluate(*e.parts.front(), row);
         return a == Tri::Unknown ? a : (a == Tri::True ? Tri::False : Tri::True);
     }
     case Expr::IsNull: {
