@@ -26,12 +26,21 @@ public:
     std::vector<Outcome> run(const QString& path, const QStringList& statements) override;
 };
 
+// How long one request may take before the helper is taken for hung. A healthy read of a year's
+// day list of 100,000 rows answers in about 0.1 s and one of 1,000,000 rows in about 1 s; ten
+// seconds leaves a slow share ten times that and still shows a hung one within the minute
+// between two reads.
+constexpr int DefaultTimeoutMs = 10000;
+
+// The error of a file that did not answer within the time limit.
+Error timeoutError(const QString& path, int timeoutMs);
+
 // Runs them in a kovcall-query --batch process that lives as long as this object and is
 // started again after it died. Use it from one thread at a time.
 class HelperReader : public Reader {
 public:
     // helper: the kovcall-query program; empty finds it beside the running program.
-    explicit HelperReader(int timeoutMs = 30000, const QString& helper = {});
+    explicit HelperReader(int timeoutMs = DefaultTimeoutMs, const QString& helper = {});
     ~HelperReader() override;
     HelperReader(const HelperReader&) = delete;
     HelperReader& operator=(const HelperReader&) = delete;

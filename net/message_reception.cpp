@@ -1,12 +1,15 @@
 #include "message_reception.h"
 
 #include "platform/codepage.h"
+#include "platform/event_log.h"
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QTimer>
 #include <QUdpSocket>
+
+#include <algorithm>
 
 namespace net {
 
@@ -19,6 +22,9 @@ constexpr int DatagramsPerEvent = 64;
 // Room in the kernel for a burst while the display is busy drawing or reading the lists (the
 // kernel keeps this to its own maximum).
 constexpr int ReceiveBufferBytes = 4 * 1024 * 1024;
+
+// Drops are told at most this often, so a flood cannot flood the journal as well.
+constexpr qint64 DropReportIntervalMs = 60 * 1000;
 
 } // namespace
 
@@ -62,11 +68,38 @@ void MessageReception::Winsock1_DataArrival(const QByteArray& datagram) {
     const QString text = textOf(datagram);
     RecvBusy = true;
     if (text.startsWith('<') && text.endsWith('>')) {
-        SpQue.push_back(datagram);
-        queuedBytes_ += datagram.size();
-        log_.write(datagram, text);
+        if (qsizetype(SpQue.size()) >= MaxQueuedMessages ||
+            queuedBytes_ + datagram.size() > MaxQueuedBytes) {
+            // Not queued, so not logged either: the log holds what the display went on to do.
+            ++dropped_;
+            ++droppedUnreported_;
+            if (!dropReportDue_) {
+                dropReportDue_ = true;
+                const qint64 wait =
+                    lastDropReport_.isValid()
+                        ? std::max<qint64>(0, DropReportIntervalMs - lastDropReport_.elapsed())
+                        : 0;
+                QTimer::singleShot(wait, this, &MessageReception::reportDropped);
+            }
+        } else {
+            SpQue.push_back(datagram);
+            queuedBytes_ += datagram.size();
+            log_.write(datagram, text);
+        }
     }
     RecvBusy = false;
+}
+
+void MessageReception::reportDropped() {
+    dropReportDue_ = false;
+    lastDropReport_.start();
+    platform::logEvent(QStringLiteral("the message queue was full (%1 messages or %2 MB): %3 "
+                                      "messages dropped since the last report, %4 since the start")
+                           .arg(MaxQueuedMessages)
+                           .arg(MaxQueuedBytes / (1024 * 1024))
+                           .arg(droppedUnreported_)
+                           .arg(dropped_));
+    droppedUnreported_ = 0;
 }
 
 void MessageReception::clearQueue() {
@@ -87,13 +120,19 @@ void MessageReception::Timer3_Timer() {
         Timer3->start();
         return;
     }
-    const QByteArray oldest = std::move(SpQue.front());
-    SpQue.pop_front();
-    queuedBytes_ -= oldest.size();
+    ++pumpTicks_;
+    QElapsedTimer spent;
+    spent.start();
+    // A burst clears in a few ticks; a call pauses the rest behind its popup.
+    do {
+        const QByteArray oldest = std::move(SpQue.front());
+        SpQue.pop_front();
+        queuedBytes_ -= oldest.size();
 
-    dispatching_ = true;
-    emit messageTaken(textOf(oldest));
-    dispatching_ = false;
+        dispatching_ = true;
+        emit messageTaken(textOf(oldest));
+        dispatching_ = false;
+    } while (!SpQue.empty() && !Timer4->isActive() && spent.elapsed() < PumpBudgetMs);
 
     if (!Timer4->isActive())
         Timer3->start();
