@@ -2,7 +2,8 @@
 # Whole-command benchmark of the clinic database reads against mdbtools' own programs on the
 # same file, in the same hyperfine run: a day list of a year (100,000 rows by default, 2024), one
 # mdb-export of the table, the day-list query of one room by kovcall-query and by mdb-sql (the
-# same WHERE; mdb-sql has no ORDER BY), and the four rooms' queries of one read in one pass.
+# same WHERE; mdb-sql has no ORDER BY and takes the table "list" only in brackets), and the four
+# rooms' queries of one read in one pass.
 # Usage: bench/jet_query.sh [BUILD_DIR] [ROWS]   (needs hyperfine and mdbtools)
 set -euo pipefail
 build=${1:-$(cd "$(dirname "$0")/.." && pwd)/build}
@@ -35,11 +36,11 @@ PY
 q() {
   echo "select code, nm, gb1, gb2, gb3, gb4, gb5, tme, sw1 from list  where ymd = '20240315' and sw1 = 1 and gb5 = $1 order by gb4 desc,tme asc"
 }
-where="select code, nm, gb1, gb2, gb3, gb4, gb5, tme, sw1 from list where ymd = '20240315' and sw1 = 1 and gb5 = 2"
+where="select code, nm, gb1, gb2, gb3, gb4, gb5, tme, sw1 from [list] where ymd = '20240315' and sw1 = 1 and gb5 = 2"
 printf '%s\ngo\n' "$where" >"$work/room.sql"
 hyperfine -N --warmup 3 --runs 20 \
   -n "mdb-export list" "mdb-export $work/list.mdb list" \
-  -n "mdb-sql, one room (no order)" "mdb-sql -HFp -i $work/room.sql $work/list.mdb" \
+  -n "mdb-sql, one room (no order)" "mdb-sql -H -F -P -i $work/room.sql $work/list.mdb" \
   -n "kovcall-query, one room" "$build/bin/kovcall-query $work/list.mdb \"$(q 2)\"" \
   -n "kovcall-query, four rooms in one pass" \
   "$build/bin/kovcall-query $work/list.mdb \"$(q 1)\" \"$(q 2)\" \"$(q 3)\" \"$(q 4)\""

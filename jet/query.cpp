@@ -380,12 +380,39 @@ void bindCompare(Expr& e, const TableInfo& t) {
                 .arg(describeOperand(e.l), describeOperand(e.r)));
 }
 
+// What evaluating a condition costs a row, roughly: a text column must be decoded, a number is
+// read as it stands.
+int costOf(const Operand& o, const TableInfo& t) {
+    if (!o.isColumn || o.column < 0)
+        return 0;
+    return familyOf(t.columns[size_t(o.column)].type) == Family::Text ? 8 : 1;
+}
+
+int costOf(const Expr& e, const TableInfo& t) {
+    switch (e.kind) {
+    case Expr::And:
+    case Expr::Or:
+        return costOf(*e.a, t) + costOf(*e.b, t);
+    case Expr::Not:
+        return costOf(*e.a, t);
+    case Expr::IsNull:
+        return costOf(e.l, t);
+    case Expr::Compare:
+        return costOf(e.l, t) + costOf(e.r, t);
+    }
+    return 0;
+}
+
 void bindExpr(Expr& e, const TableInfo& t) {
     switch (e.kind) {
     case Expr::And:
     case Expr::Or:
         bindExpr(*e.a, t);
         bindExpr(*e.b, t);
+        // Both are commutative in three-valued logic and have no side effects, so the cheaper
+        // side goes first: a room's number rules out most rows before their day is decoded.
+        if (costOf(*e.b, t) < costOf(*e.a, t))
+            std::swap(e.a, e.b);
         break;
     case Expr::Not:
         bindExpr(*e.a, t);

@@ -26,11 +26,12 @@ public:
     std::vector<Outcome> run(const QString& path, const QStringList& statements) override;
 };
 
-// How long one request may take before the helper is taken for hung. A healthy read of a year's
-// day list of 100,000 rows answers in about 0.1 s and one of 1,000,000 rows in about 1 s; ten
-// seconds leaves a slow share ten times that and still shows a hung one within the minute
-// between two reads.
-constexpr int DefaultTimeoutMs = 10000;
+// How long one request may take before the helper is taken for hung. Measured on a busy
+// two-core machine, a full read of four rooms answers in about 0.2 s from a year's day list of
+// 100,000 rows and in about 2 s from one of 1,000,000; twenty seconds leaves a slow share ten
+// times the largest, and a share that stopped answering is still told within the minute between
+// two reads.
+constexpr int DefaultTimeoutMs = 20000;
 
 // The error of a file that did not answer within the time limit.
 Error timeoutError(const QString& path, int timeoutMs);

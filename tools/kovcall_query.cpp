@@ -16,7 +16,6 @@
 #include "jet/query.h"
 #include "jet/reader.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
 
@@ -164,8 +163,11 @@ int printQueries(const QString& path, const QStringList& statements) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // No application object: nothing here needs one, and a query of one room should cost little
+    // more than its pass over the table.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     if (args.size() == 1 && args[0] == "--batch")
         return jet::serveBatch(0, 1);
     double timeout = DefaultTimeoutSeconds;
