@@ -86,6 +86,16 @@ waiting::ReadSettings fourRooms() {
     return s;
 }
 
+// Both day lists, by the wall clock: the display waits for the helper, not for its own CPU.
+void bothYears(benchmark::internal::Benchmark* b) {
+    b->Arg(SmallYear)
+        ->Arg(BusyYear)
+        ->ArgName("rows")
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2)
+        ->UseRealTime();
+}
+
 void BM_MdbExportList(benchmark::State& state) {
     const QString file = listFile(int(state.range(0)));
     for (auto _ : state) {
@@ -95,13 +105,7 @@ void BM_MdbExportList(benchmark::State& state) {
         p.waitForFinished(-1);
     }
 }
-BENCHMARK(BM_MdbExportList)
-    ->Arg(SmallYear)
-    ->Arg(BusyYear)
-    ->ArgName("rows")
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2)
-    ->UseRealTime();
+BENCHMARK(BM_MdbExportList)->Apply(bothYears);
 
 void BM_CallListReadFourRooms(benchmark::State& state) {
     const QDateTime now(QDate(yearOf(int(state.range(0))), 3, 15), QTime(10, 0));
@@ -112,13 +116,7 @@ void BM_CallListReadFourRooms(benchmark::State& state) {
             state.SkipWithError("the read failed");
     }
 }
-BENCHMARK(BM_CallListReadFourRooms)
-    ->Arg(SmallYear)
-    ->Arg(BusyYear)
-    ->ArgName("rows")
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2)
-    ->UseRealTime();
+BENCHMARK(BM_CallListReadFourRooms)->Apply(bothYears);
 
 void BM_CallListReadListMissing(benchmark::State& state) {
     const QDateTime now(QDate(2031, 3, 15), QTime(10, 0)); // no List2031.mdb

@@ -62,8 +62,17 @@ public:
     }
 
     QString setup(qint16 code) {
-        if (setup_.isEmpty())
-            setup_ = step([&] { return KovCall::SetupCodesRead(SetupCodes, reader_); });
+        if (setup_.isEmpty()) {
+            try {
+                setup_ = step([&] { return KovCall::SetupCodesRead(SetupCodes, reader_); });
+            } catch (const GiveUp&) {
+                // No file name is computed yet; the installer must still learn which file
+                // did not answer.
+                if (last_ && last_->number() == jet::errc::ReaderTimeout && file_.isEmpty())
+                    file_ = KovCall::SetupDbPath;
+                throw;
+            }
+        }
         return setup_.value(SetupCodes.indexOf(code));
     }
 

@@ -290,15 +290,23 @@ TEST_F(Reader, RowsWithoutACodeAreLeftOutSoThePatientsBelowThemCanBeFound) {
 struct Unanswering {
     const char* name;
     bool (*make)(const QString& path); // false: cannot be made here
+    const char* file;                  // below the drives folder
+    const char* named;                 // in the message
 };
+
+bool makeFifo(const QString& path) {
+    QFile::remove(path);
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
 
 class ReaderOnAFileThatDoesNotAnswer : public Reader,
                                        public ::testing::WithParamInterface<Unanswering> {};
 
 TEST_P(ReaderOnAFileThatDoesNotAnswer, GivesUpAtOnceNamingTheFile) {
     setup({{28, "C:\\Kov\\List"}, {27, "C:\\Kov\\Reserve"}, {100, "YES"}, {325, "NO"}});
+    list({});
     reserve({{"R1", 1, "08:55:00"}});
-    if (!GetParam().make(drives.path("c/Kov/List2024.mdb")))
+    if (!GetParam().make(drives.path(GetParam().file)))
         GTEST_SKIP() << "needs the shared test data";
     SpData old;
     old[0].writeRow(1, Patient{"old", "1", "", "", "080000", "1"});
@@ -307,7 +315,8 @@ TEST_P(ReaderOnAFileThatDoesNotAnswer, GivesUpAtOnceNamingTheFile) {
     ASSERT_TRUE(r.errorMessage);
     EXPECT_TRUE(r.errorMessage->startsWith(u("오류번호 : 3046\r\n오류내용 : ")))
         << r.errorMessage->toStdString();
-    EXPECT_TRUE(r.errorMessage->endsWith("\r\n(C:\\Kov\\List2024.mdb)"));
+    EXPECT_TRUE(r.errorMessage->endsWith(QString("\r\n(%1)").arg(GetParam().named)))
+        << r.errorMessage->toStdString();
     EXPECT_EQ(r.failedSteps, 1);
     EXPECT_TRUE(r.tables == old);
     EXPECT_TRUE(r.draws.empty());
@@ -316,11 +325,12 @@ TEST_P(ReaderOnAFileThatDoesNotAnswer, GivesUpAtOnceNamingTheFile) {
 INSTANTIATE_TEST_SUITE_P(Files, ReaderOnAFileThatDoesNotAnswer,
                          ::testing::Values(
                              // Opening blocks, as on a share that stopped answering.
-                             Unanswering{"Fifo",
-                                         [](const QString& path) {
-                                             return ::mkfifo(QFile::encodeName(path).constData(),
-                                                             0600) == 0;
-                                         }},
-                             // The database library loops on it.
-                             Unanswering{"DamagedFile", testclinic::writeLoopingDatabase}),
+                             Unanswering{"Fifo", makeFifo, "c/Kov/List2024.mdb",
+                                         "C:\\Kov\\List2024.mdb"},
+                             // The database library loops on it: the day list, or the setup
+                             // database before any file name is computed.
+                             Unanswering{"DamagedFile", testclinic::writeLoopingDatabase,
+                                         "c/Kov/List2024.mdb", "C:\\Kov\\List2024.mdb"},
+                             Unanswering{"DamagedSetup", testclinic::writeLoopingDatabase,
+                                         "c/Kov/Setup.mdb", "C:\\Kov\\Setup.mdb"}),
                          [](const auto& param) { return std::string(param.param.name); });
