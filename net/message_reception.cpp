@@ -10,6 +10,7 @@
 #include <QUdpSocket>
 
 #include <algorithm>
+#include <ctime>
 
 namespace net {
 
@@ -22,6 +23,13 @@ constexpr int DatagramsPerEvent = 64;
 // Room in the kernel for a burst while the display is busy drawing or reading the lists (the
 // kernel keeps this to its own maximum).
 constexpr int ReceiveBufferBytes = 4 * 1024 * 1024;
+
+// Processor time of the calling thread.
+qint64 threadCpuNs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 // Drops are told at most this often, so a flood cannot flood the journal as well.
 constexpr qint64 DropReportIntervalMs = 60 * 1000;
@@ -121,8 +129,9 @@ void MessageReception::Timer3_Timer() {
         return;
     }
     ++pumpTicks_;
-    QElapsedTimer spent;
-    spent.start();
+    QElapsedTimer wall;
+    wall.start();
+    const qint64 cpuStart = threadCpuNs();
     // A burst clears in a few ticks; a call pauses the rest behind its popup.
     do {
         const QByteArray oldest = std::move(SpQue.front());
@@ -132,7 +141,9 @@ void MessageReception::Timer3_Timer() {
         dispatching_ = true;
         emit messageTaken(textOf(oldest));
         dispatching_ = false;
-    } while (!SpQue.empty() && !Timer4->isActive() && spent.elapsed() < PumpBudgetMs);
+    } while (!SpQue.empty() && !Timer4->isActive() &&
+             threadCpuNs() - cpuStart < qint64(PumpBudgetMs) * 1000000 &&
+             wall.elapsed() < PumpWallLimitMs);
 
     if (!Timer4->isActive())
         Timer3->start();

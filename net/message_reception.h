@@ -46,9 +46,12 @@ public:
     // Framed datagrams dropped because the queue was full, since the start.
     long long dropped() const { return dropped_; }
 
-    // Time a pump tick may spend on messages before it leaves the rest to the next tick, so the
-    // screen and the ticker keep moving during a burst.
+    // Work a pump tick may do on messages before it leaves the rest to the next tick, so the
+    // screen and the ticker keep moving during a burst: processor time of the display's own
+    // thread, so that a machine busy with other programs still clears a burst in as many ticks;
+    // and a tick never goes on longer than the wall-clock limit, whatever the machine does.
     static constexpr int PumpBudgetMs = 40;
+    static constexpr int PumpWallLimitMs = 250;
     // Ticks that took at least one message, since the start.
     long long pumpTicks() const { return pumpTicks_; }
 

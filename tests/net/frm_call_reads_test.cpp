@@ -242,9 +242,9 @@ TEST_F(Reads, ACallBehindFiveThousandQueuedMessagesShowsAfterAFewPumpTicks) {
     ASSERT_TRUE(waitUntil([&] { return callShown("호출환자"); }, 60000));
     const long long ticks = reception->pumpTicks() - ticksBefore;
     std::printf("[ burst    ] 5,001 messages taken in %lld pump ticks\n", ticks);
-    // A burst of thousands clears in seconds, not one tick per message: at most 50 ticks of
+    // A burst of thousands clears in seconds, not one tick per message: at most 30 ticks of
     // 100 ms.
-    EXPECT_LE(ticks, 50);
+    EXPECT_LE(ticks, 30);
     EXPECT_EQ(taken.mid(takenBefore), sent);
     QStringList expected;
     for (int k = 1; k < 100; ++k)
