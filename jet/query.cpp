@@ -50,6 +50,11 @@ struct Expr {
     Operand l, r;
     Cmp cmp = Cmp::Eq;
     bool negate = false; // IS NOT NULL
+    // An integer column against a number: compared on the stored integer, column on the left
+    // when fastLeft.
+    int fastColumn = -1;
+    bool fastLeft = true;
+    double fastNumber = 0;
 };
 
 struct OrderKey {
@@ -372,6 +377,25 @@ void bindCompare(Expr& e, const TableInfo& t) {
         a = Family::Number;
     if (b == Family::Date)
         b = Family::Number;
+    auto integerColumn = [&](const Operand& o) {
+        if (!o.isColumn)
+            return false;
+        const ColumnType type = t.columns[size_t(o.column)].type;
+        return type == ColumnType::Byte || type == ColumnType::Integer || type == ColumnType::Long;
+    };
+    auto number = [](const Operand& o) {
+        return !o.isColumn && !o.literalIsDate &&
+               (o.literal.kind == Value::Kind::Integer || o.literal.kind == Value::Kind::Number);
+    };
+    if (integerColumn(e.l) && number(e.r)) {
+        e.fastColumn = e.l.column;
+        e.fastLeft = true;
+        e.fastNumber = e.r.literal.toDouble();
+    } else if (integerColumn(e.r) && number(e.l)) {
+        e.fastColumn = e.r.column;
+        e.fastLeft = false;
+        e.fastNumber = e.l.literal.toDouble();
+    }
     if (a == Family::Other || b == Family::Other || a != b)
         throw Error(
             errc::TypeMismatch,
@@ -472,6 +496,10 @@ public:
         row_ = row;
         std::fill(have_.begin(), have_.end(), false);
     }
+    // An integer column as stored; false when it is none or already decoded.
+    bool integer(int c, qint64* value, bool* isNull) {
+        return !have_[size_t(c)] && row_->integer(c, value, isNull);
+    }
     const Value& operator[](int c) {
         if (!have_[size_t(c)]) {
             values_[size_t(c)] = row_->value(c);
@@ -529,11 +557,23 @@ Tri evaluate(const Expr& e, RowCache& row) {
         return (isNull != e.negate) ? Tri::True : Tri::False;
     }
     case Expr::Compare: {
-        const Value& a = operandValue(e.l, row);
-        const Value& b = operandValue(e.r, row);
-        if (a.isNull() || b.isNull())
-            return Tri::Unknown;
-        const int c = compareValues(a, b);
+        int c = 0;
+        qint64 stored = 0;
+        bool isNull = false;
+        if (e.fastColumn >= 0 && row.integer(e.fastColumn, &stored, &isNull)) {
+            if (isNull)
+                return Tri::Unknown;
+            const double x = double(stored), y = e.fastNumber;
+            c = x < y ? -1 : (x > y ? 1 : 0);
+            if (!e.fastLeft)
+                c = -c;
+        } else {
+            const Value& a = operandValue(e.l, row);
+            const Value& b = operandValue(e.r, row);
+            if (a.isNull() || b.isNull())
+                return Tri::Unknown;
+            c = compareValues(a, b);
+        }
         bool r = false;
         switch (e.cmp) {
         case Cmp::Eq:
