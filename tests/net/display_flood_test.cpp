@@ -142,18 +142,23 @@ TEST(DisplayFlood, KeepsRunningAndDrawingAndLogsEveryAcceptedMessageInOrder) {
         if (nettest::framed(m))
             framedSent << m;
     const QString relative = logFile.mid(drives.root().size() + 1);
-    // Logged as they are received: done once every datagram is there, or the log stands still.
+    // Logged as they are received: done once every datagram is there, or once the queue has
+    // told that it ran full and the log has stood still for a second.
     QList<QByteArray> lines;
+    QString err;
     qsizetype before = -1;
     waitUntil(
         [&] {
             lines = nettest::logLines(drives.read(relative));
+            err += QString::fromUtf8(display.readAllStandardError());
+            if (lines.size() >= probes + framedSent.size() - dropped)
+                return true;
             const bool still = lines.size() == before;
             before = lines.size();
-            QThread::msleep(300);
-            return lines.size() >= probes + framedSent.size() - dropped || still;
+            QThread::msleep(1000);
+            return still && err.contains("messages dropped");
         },
-        10000);
+        30000);
     EXPECT_EQ(display.state(), QProcess::Running);
     const long long rssPeak = statusKb(display.processId(), "VmHWM:");
     std::printf("[ flood    ] display memory: %lld KB before the flood, peak %lld KB; %lld of "
@@ -168,7 +173,6 @@ TEST(DisplayFlood, KeepsRunningAndDrawingAndLogsEveryAcceptedMessageInOrder) {
     EXPECT_LE(lines.size(), delivered);
     EXPECT_GE(lines.size(), std::min<qsizetype>(delivered, 10000));
     if (lines.size() < delivered) {
-        const QString err = QString::fromUtf8(display.readAllStandardError());
         EXPECT_TRUE(err.contains("messages dropped")) << err.toStdString();
     }
     qsizetype at = 0;
