@@ -10,6 +10,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -199,6 +200,24 @@ int closeWindowsOfProcess(qint64 pid) {
         if (w.pid == pid && askToClose(d.get(), w.id))
             ++asked;
     return asked;
+}
+
+void keepOutOfTaskBar(unsigned long window) {
+    DisplayPtr d = openDisplay();
+    if (!d || !window)
+        return;
+    const Atom state = XInternAtom(d.get(), "_NET_WM_STATE", False);
+    const Atom wanted[] = {XInternAtom(d.get(), "_NET_WM_STATE_SKIP_TASKBAR", False),
+                           XInternAtom(d.get(), "_NET_WM_STATE_SKIP_PAGER", False)};
+    const QByteArray have = property(d.get(), window, state, XA_ATOM);
+    const auto* atoms = reinterpret_cast<const unsigned long*>(have.constData());
+    const qsizetype count = have.size() / qsizetype(sizeof(unsigned long));
+    for (Atom a : wanted)
+        if (std::find(atoms, atoms + count, a) == atoms + count)
+            XChangeProperty(d.get(), window, state, XA_ATOM, 32, PropModeAppend,
+                            reinterpret_cast<const unsigned char*>(&a), 1);
+    // The toolkit maps the window through its own connection: the change must be there first.
+    XSync(d.get(), False);
 }
 
 QList<QRect> windowShape(unsigned long window) {

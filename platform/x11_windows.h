@@ -31,6 +31,10 @@ int closeWindowsTitled(const QString& title);
 // Asks every top-level window of the process pid to close; returns how many were asked.
 int closeWindowsOfProcess(qint64 pid);
 
+// Marks a window that is not mapped yet to stay out of task bars and pagers
+// (_NET_WM_STATE_SKIP_TASKBAR, _NET_WM_STATE_SKIP_PAGER), keeping the states it already has.
+void keepOutOfTaskBar(unsigned long window);
+
 // The union of rectangles of a window's bounding shape as the X server holds it (XShape);
 // the whole window when it has no shape. Empty when the window is unknown.
 QList<QRect> windowShape(unsigned long window);

@@ -14,7 +14,7 @@ KOVCALL_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool imagemagick
   fonts-nanum mingw-w64 espeak-ng libespeak-ng-dev sox hyperfine python3
-  mpv openbox
+  mpv openbox faketime
 )
 
 kovcall_say() { printf '\033[1m%s\033[0m\n' "$*" >&2; }

@@ -1,5 +1,6 @@
 // The display program itself under a flood of messages from kovcall-send: it must keep running
-// and drawing, log every message it accepted, in order, and keep its memory bounded.
+// and drawing, and log every message it accepted, in order. Its memory is printed for the
+// reader, not judged: 20000 short messages stay small whether or not the queue has a bound.
 #include "net_support.h"
 #include "platform/codepage.h"
 #include "tests/support/test_env.h"
@@ -165,12 +166,14 @@ TEST(DisplayFlood, KeepsRunningAndDrawingAndLogsEveryAcceptedMessageInOrder) {
                 "20000 datagrams dropped by the kernel\n",
                 rssBefore, rssPeak, dropped);
 
-    // Every accepted message, in the order sent, each once, none made up. A call every tenth
-    // message holds the pump behind its popup, so the queue may run full: then what is beyond
+    // Every accepted message, in the order sent, each once, none made up. The kernel's count of
+    // drops takes in the unframed datagrams too, which are never logged: the lines lie between
+    // the framed messages less every drop and all framed messages. A call every tenth message
+    // holds the pump behind its popup, so the queue may run full as well: then what is beyond
     // its bound is dropped, not logged, and told on standard error.
     lines = lines.mid(probes);
     const qsizetype delivered = framedSent.size() - dropped;
-    EXPECT_LE(lines.size(), delivered);
+    EXPECT_LE(lines.size(), framedSent.size());
     EXPECT_GE(lines.size(), std::min<qsizetype>(delivered, 10000));
     if (lines.size() < delivered) {
         EXPECT_TRUE(err.contains("messages dropped")) << err.toStdString();

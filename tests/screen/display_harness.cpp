@@ -18,7 +18,8 @@ void fillTables(FrmCall& w) {
     const QString digits = KovCall::SetupValue[2].trimmed();
     int next = 0;
     for (int table = 0; table < 8; ++table) {
-        const int panel = waiting::PanelOfTable(digits, table);
+        const int panel = waiting::PanelOfTable(
+            digits, KovCall::NumberValue(KovCall::SetupValue[12]) == 1, table);
         if (panel == 0)
             continue;
         const bool reservations = table >= 4;
@@ -46,6 +47,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     platform::installKoreanFontSubstitutes();
+    // Arguments: [SECONDS [NAME ROOM [channel]]]
     const int seconds = argc > 1 ? std::max(1, QString(argv[1]).toInt()) : 30;
 
     FrmCall w;
@@ -53,6 +55,19 @@ int main(int argc, char* argv[]) {
     if (!w.load())
         return 1;
     QTimer::singleShot(3500, &w, [&w] { fillTables(w); });
+    // A call to show: name, room, and "channel" for that screen mode.
+    if (argc > 3) {
+        const QString name = QString::fromUtf8(argv[2]);
+        const QString room = QString::fromUtf8(argv[3]);
+        const bool channel = argc > 4 && QString(argv[4]) == "channel";
+        QTimer::singleShot(4500, &w, [&w, name, room, channel] {
+            if (channel)
+                w.MenuModeSwitch();
+            w.Call.CallName = name;
+            w.Call.CallRoom = room;
+            w.CallPopupShow();
+        });
+    }
     QTimer::singleShot(seconds * 1000, &app, [] { QCoreApplication::exit(0); });
     return app.exec();
 }

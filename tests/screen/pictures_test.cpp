@@ -130,7 +130,13 @@ TEST_F(PicturesTest, EveryPictureTheDisplayLoadsIsThereAndFitsTheLayout) {
     } calls[] = {{"CallBg.gif", {463, 43}},
                  {"CallBg0.gif", {463, 43}},
                  {"Call_b.gif", {500, 400}},
-                 {"Call_b0.gif", {500, 400}}};
+                 {"Call_b0.gif", {500, 400}},
+                 // The confirmation window's backgrounds and its button.
+                 {"MsgBg1.gif", {368, 87}},
+                 {"MsgBg2.gif", {368, 135}},
+                 {"MsgBg3.gif", {368, 185}},
+                 {"MsgBg4.gif", {368, 363}},
+                 {"MsgBtn.gif", {47, 18}}};
     for (const auto& c : calls) {
         const QPixmap pm = screen::LoadPicture(QString("C:\\DudAruvAR\\background\\") + c.file);
         ASSERT_FALSE(pm.isNull()) << c.file;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Screenshots of the display under Xvfb with sample waiting lists and the default pictures:
-# one room (template 1), two rooms (templates 1 and 3) and four rooms.
+# one room (template 1), two rooms (templates 1 and 3) and four rooms, and calls shown over the
+# ticker in both screen modes.
 # Usage: tests/screen/screenshots.sh [OUTPUT_FOLDER]   (default: build/screenshots)
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/common.sh"
@@ -10,9 +11,11 @@ mkdir -p "$out"
 trap kovcall_stop_servers EXIT
 kovcall_start_xvfb
 
-shoot() { # name rooms... -- template
+shoot() { # name template rooms...   (CALL="name room [channel]" shows a call over the ticker)
   local name=$1 template=$2
   shift 2
+  local call=()
+  [[ -n ${CALL:-} ]] && read -r -a call <<<"$CALL"
   local drives
   drives=$(mktemp -d /tmp/kovcall-shot.XXXXXX)
   mkdir -p "$drives/c/dudaruvar"
@@ -27,9 +30,16 @@ shoot() { # name rooms... -- template
     echo "흐르는속도=30"
     echo "[대기환자표시]"
     echo "접수시간=1"
+    if ((${#call[@]})); then
+      echo "[호출화면보일부분설정]"
+      echo "호출화면보일부분0=False"
+      echo "호출화면보일부분1=True"
+      echo "[전환시간설정]"
+      echo "화면대기=10"
+    fi
   } | iconv -f UTF-8 -t CP949 | sed 's/$/\r/' >"$drives/c/dudaruvar/KovCall.ini"
   KOVCALL_DRIVES=$drives "$KOVCALL_BUILD/bin/kovcall-pictures" 'C:\DudAruvAR\background' >/dev/null
-  KOVCALL_DRIVES=$drives "$KOVCALL_BUILD/bin/kovcall-display-harness" 12 &
+  KOVCALL_DRIVES=$drives "$KOVCALL_BUILD/bin/kovcall-display-harness" 12 "${call[@]}" &
   local pid=$!
   sleep 7
   import -window root "$out/$name.png"
@@ -43,3 +53,5 @@ shoot one-room-t1 1 1
 shoot two-rooms-t1 1 1 2
 shoot two-rooms-t3 3 1 2
 shoot four-rooms 1 1 2 3 4
+CALL="남궁민수 12" shoot callpanel-bar-남궁민수 1 1 2
+CALL="황보민준 12 channel" shoot callpanel-channel-황보민준 1 1 2

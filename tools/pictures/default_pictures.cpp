@@ -1,5 +1,6 @@
 #include "default_pictures.h"
 
+#include "confirm/msg_layout.h"
 #include "screen/background.h"
 #include "screen/layout.h"
 #include "screen/units.h"
@@ -264,18 +265,31 @@ QImage drawCallBar(const DefaultPicture& pic) {
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(img.rect()).adjusted(1, 1, -1, -1), 9, 9);
 
-    // The room-name label of the panel stands at 184, 10 (179 x 29 px); in the plain picture
-    // the word for a consultation room takes its place, in the label's own look.
-    const QRect roomName(184, 7, 97, 29);
+    // The labels run left to right: the name from x 2, the room number after it, and the
+    // room-name label (179 x 29 px) from 184, pushed as far as 218 by a five-syllable name with
+    // a two-digit room. The plain picture names the room kind at that farthest place, in the
+    // label's own look, so no name runs into it.
+    const QRect roomName(218, 7, 97, 29);
+    const QColor ink(33, 70, 95);
     if (!pic.roomName) {
         p.setFont(font(QStringLiteral("돋움체"), 21.75, true));
         p.setPen(QColor(0, 71, 168));
         p.drawText(roomName, Qt::AlignCenter, QStringLiteral("진료실"));
+        const QRect tail(roomName.right() + 6, 0, img.width() - roomName.right() - 14,
+                         img.height());
+        const QString please = QStringLiteral("앞으로 와 주세요");
+        double points = 15;
+        while (points > 8 &&
+               QFontMetrics(font(QStringLiteral("굴림"), points, true)).horizontalAdvance(please) >
+                   tail.width())
+            points -= 0.5;
+        p.setFont(font(QStringLiteral("굴림"), points, true));
+        p.setPen(ink);
+        p.drawText(tail, Qt::AlignVCenter | Qt::AlignLeft, please);
+    } else {
+        // The room-name label may reach x 397; a speaker sits in the corner right of it.
+        drawSpeaker(p, QRectF(img.width() - 46, 7, 36, 29), ink);
     }
-    p.setFont(font(QStringLiteral("굴림"), 15, true));
-    p.setPen(QColor(33, 70, 95));
-    p.drawText(QRect(roomName.right() + 6, 0, img.width() - roomName.right() - 14, img.height()),
-               Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("앞으로 와 주세요"));
     return img;
 }
 
@@ -297,7 +311,7 @@ QImage drawCallPopup(const DefaultPicture& pic) {
     p.drawText(QRect(0, 26, img.width(), 44), Qt::AlignCenter, QStringLiteral("환자 호출"));
     p.fillRect(QRect(60, 76, img.width() - 120, 2), QColor(63, 167, 181));
 
-    drawSpeaker(p, QRectF(92, 100, 64, 52), QColor(124, 196, 214));
+    drawSpeaker(p, QRectF(CallPopupSpeaker), QColor(124, 196, 214));
 
     // The room-name label stands at 162, 174 (179 x 57 px); the plain picture names the room
     // kind there, beside the room number at 115, 164.
@@ -311,6 +325,55 @@ QImage drawCallPopup(const DefaultPicture& pic) {
     p.setPen(QColor(255, 255, 255));
     p.drawText(QRect(0, 262, img.width(), 50), Qt::AlignCenter, QStringLiteral("앞으로 와 주세요"));
     p.fillRect(QRect(60, 336, img.width() - 120, 2), QColor(63, 167, 181, 120));
+    return img;
+}
+
+// The confirmation window: a cream panel with rounded corners, a darker title tab at the top
+// left behind the title, and a lighter field where the message stands.
+const QColor MsgCream(250, 244, 224), MsgEdge(176, 154, 100), MsgTab(228, 210, 156),
+    MsgField(255, 253, 246);
+
+QImage drawMsgBackground(const DefaultPicture& pic) {
+    using confirm::pxRound;
+    const confirm::MsgSize& size = confirm::MsgSizes[pic.sizeMode - 1];
+    QImage img(size.picture, QImage::Format_RGB32);
+    img.fill(Qt::white); // the window's own colour around the panel
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF whole = QRectF(img.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(MsgEdge, 1));
+    p.setBrush(MsgCream);
+    p.drawRoundedRect(whole, 14, 14);
+
+    // The tab holds the title "확    인" at 34, 8.
+    QPainterPath tab;
+    tab.addRoundedRect(QRectF(0.5, 0.5, 112, 27), 14, 14);
+    tab.addRect(QRectF(0.5, 14, 112, 13.5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(MsgTab);
+    p.drawPath(tab.simplified());
+    p.fillRect(QRectF(1, 27, img.width() - 2, 1.5), MsgEdge);
+
+    // The message field behind the message panel, a little larger than the panel.
+    const QRectF panel(pxRound(confirm::PanelLeft), pxRound(confirm::PanelTop),
+                       pxRound(confirm::PanelWidth), pxRound(size.panelHeight));
+    p.setPen(QPen(MsgTab, 1));
+    p.setBrush(MsgField);
+    p.drawRoundedRect(panel.adjusted(-4, -4, 4, 4), 6, 6);
+    return img;
+}
+
+QImage drawMsgButton() {
+    QImage img(confirm::ButtonPictureSize, QImage::Format_RGB32);
+    img.fill(MsgCream);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, 0, 0, img.height());
+    fill.setColorAt(0, QColor(255, 251, 238));
+    fill.setColorAt(1, QColor(226, 206, 150));
+    p.setPen(QPen(QColor(140, 112, 56), 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(img.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
     return img;
 }
 
@@ -349,6 +412,17 @@ QList<DefaultPicture> DefaultPictureSet() {
         d.roomName = c.roomName;
         out << d;
     }
+    for (int mode = 1; mode <= 4; ++mode) {
+        DefaultPicture d;
+        d.file = confirm::BackgroundFile(mode);
+        d.kind = DefaultPicture::MsgBackground;
+        d.sizeMode = mode;
+        out << d;
+    }
+    DefaultPicture button;
+    button.file = confirm::ButtonFile;
+    button.kind = DefaultPicture::MsgButton;
+    out << button;
     return out;
 }
 
@@ -360,6 +434,10 @@ QImage Draw(const DefaultPicture& picture) {
         return drawCallBar(picture);
     case DefaultPicture::CallPopup:
         return drawCallPopup(picture);
+    case DefaultPicture::MsgBackground:
+        return drawMsgBackground(picture);
+    case DefaultPicture::MsgButton:
+        return drawMsgButton();
     }
     return {};
 }

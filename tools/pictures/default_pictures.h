@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QString>
 
 // The default picture set a new installation starts with: the backgrounds of every room count,
@@ -9,7 +10,7 @@
 namespace pictures {
 
 struct DefaultPicture {
-    enum Kind { Background, CallBar, CallPopup };
+    enum Kind { Background, CallBar, CallPopup, MsgBackground, MsgButton };
     QString file; // name in the picture folder
     Kind kind = Background;
     int rooms = 0;
@@ -17,11 +18,13 @@ struct DefaultPicture {
     QString mode;          // "bar" or "channel"
     bool change = false;   // the "_o" picture of the timed change
     bool roomName = false; // call pictures whose room-name label shows (the "0" pictures)
+    int sizeMode = 0;      // the confirmation window's background of this size mode (1..4)
 };
 
 // Every name the display can load with the templates the settings dialog offers: one room
 // with templates 1..3, two rooms with 1..6, three and four rooms with 1; each with and
-// without "re", in both modes, base and "_o"; and the four call pictures.
+// without "re", in both modes, base and "_o"; the four call pictures; and the confirmation
+// window's four backgrounds and its button.
 QList<DefaultPicture> DefaultPictureSet();
 
 QImage Draw(const DefaultPicture& picture);
@@ -29,5 +32,7 @@ QImage Draw(const DefaultPicture& picture);
 // Sizes of the call pictures: the panel over the ticker and the popup window.
 inline constexpr QSize CallBarSize{463, 43};
 inline constexpr QSize CallPopupSize{500, 400};
+// The speaker drawn in the popup picture, left of where the name stands.
+inline constexpr QRect CallPopupSpeaker{92, 100, 64, 52};
 
 } // namespace pictures
