@@ -51,6 +51,11 @@ struct Expr {
     Operand l, r;
     Cmp cmp = Cmp::Eq;
     bool negate = false; // IS NOT NULL
+    // An integer column against a number: compared on the stored integer, column on the left
+    // when fastLeft.
+    int fastColumn = -1;
+    bool fastLeft = true;
+    double fastNumber = 0;
 };
 
 struct OrderKey {
@@ -382,6 +387,25 @@ void bindCompare(Expr& e, const TableInfo& t) {
         a = Family::Number;
     if (b == Family::Date)
         b = Family::Number;
+    auto integerColumn = [&](const Operand& o) {
+        if (!o.isColumn)
+            return false;
+        const ColumnType type = t.columns[size_t(o.column)].type;
+        return type == ColumnType::Byte || type == ColumnType::Integer || type == ColumnType::Long;
+    };
+    auto number = [](const Operand& o) {
+        return !o.isColumn && !o.literalIsDate &&
+               (o.literal.kind == Value::Kind::Integer || o.literal.kind == Value::Kind::Number);
+    };
+    if (integerColumn(e.l) && number(e.r)) {
+        e.fastColumn = e.l.column;
+        e.fastLeft = true;
+        e.fastNumber = e.r.literal.toDouble();
+    } else if (integerColumn(e.r) && number(e.l)) {
+        e.fastColumn = e.r.column;
+        e.fastLeft = false;
+        e.fastNumber = e.l.literal.toDouble();
+    }
     if (a == Family::Other || b == Family::Other || a != b)
         throw Error(
             errc::TypeMismatch,
@@ -390,10 +414,44 @@ void bindCompare(Expr& e, const TableInfo& t) {
                 .arg(describeOperand(e.l), describeOperand(e.r)));
 }
 
+// What evaluating a condition costs a row, roughly: a text column must be decoded, a number is
+// read as it stands.
+int costOf(const Operand& o, const TableInfo& t) {
+    if (!o.isColumn || o.column < 0)
+        return 0;
+    return familyOf(t.columns[size_t(o.column)].type) == Family::Text ? 8 : 1;
+}
+
+int costOf(const Expr& e, const TableInfo& t) {
+    switch (e.kind) {
+    case Expr::And:
+    case Expr::Or:
+    case Expr::Not: {
+        int cost = 0;
+        for (const auto& p : e.parts)
+            cost += costOf(*p, t);
+        return cost;
+    }
+    case Expr::IsNull:
+        return costOf(e.l, t);
+    case Expr::Compare:
+        return costOf(e.l, t) + costOf(e.r, t);
+    }
+    return 0;
+}
+
 void bindExpr(Expr& e, const TableInfo& t) {
     switch (e.kind) {
     case Expr::And:
     case Expr::Or:
+        for (auto& p : e.parts)
+            bindExpr(*p, t);
+        // Both are commutative in three-valued logic and have no side effects, so the cheaper
+        // terms go first: a room's number rules out most rows before their day is decoded.
+        std::stable_sort(e.parts.begin(), e.parts.end(), [&](const auto& x, const auto& y) {
+            return costOf(*x, t) < costOf(*y, t);
+        });
+        break;
     case Expr::Not:
         for (auto& p : e.parts)
             bindExpr(*p, t);
@@ -453,6 +511,10 @@ public:
         row_ = row;
         std::fill(have_.begin(), have_.end(), false);
     }
+    // An integer column as stored; false when it is none or already decoded.
+    bool integer(int c, qint64* value, bool* isNull) {
+        return !have_[size_t(c)] && row_->integer(c, value, isNull);
+    }
     const Value& operator[](int c) {
         if (!have_[size_t(c)]) {
             values_[size_t(c)] = row_->value(c);
@@ -507,11 +569,23 @@ Tri evaluate(const Expr& e, RowCache& row) {
         return (isNull != e.negate) ? Tri::True : Tri::False;
     }
     case Expr::Compare: {
-        const Value& a = operandValue(e.l, row);
-        const Value& b = operandValue(e.r, row);
-        if (a.isNull() || b.isNull())
-            return Tri::Unknown;
-        const int c = compareValues(a, b);
+        int c = 0;
+        qint64 stored = 0;
+        bool isNull = false;
+        if (e.fastColumn >= 0 && row.integer(e.fastColumn, &stored, &isNull)) {
+            if (isNull)
+                return Tri::Unknown;
+            const double x = double(stored), y = e.fastNumber;
+            c = x < y ? -1 : (x > y ? 1 : 0);
+            if (!e.fastLeft)
+                c = -c;
+        } else {
+            const Value& a = operandValue(e.l, row);
+            const Value& b = operandValue(e.r, row);
+            if (a.isNull() || b.isNull())
+                return Tri::Unknown;
+            c = compareValues(a, b);
+        }
         bool r = false;
         switch (e.cmp) {
         case Cmp::Eq:

@@ -15,6 +15,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using nettest::waitUntil;
 
 namespace {
@@ -52,7 +54,8 @@ TEST(DisplayFlood, KeepsRunningAndDrawingAndLogsEveryAcceptedMessageInOrder) {
     const QString logFile =
         drives.path("c/dudaruvar/logfiles/") + QDate::currentDate().toString("yyyyMMdd") + ".txt";
     nettest::DisplayProcess display;
-    ASSERT_TRUE(display.start(logFile));
+    // Its standard error is read: a queue that ran full says so there.
+    ASSERT_TRUE(display.start(logFile, true));
     const QString window = display.window();
     // The window is drawn (the button shows a caption, not one flat colour) and stands still.
     QImage buttonBefore;
@@ -103,13 +106,23 @@ TEST(DisplayFlood, KeepsRunningAndDrawingAndLogsEveryAcceptedMessageInOrder) {
         if (nettest::framed(m))
             framedSent << m;
     const QString relative = logFile.mid(drives.root().size() + 1);
+    // Logged as they are received: done once every datagram is there, or once the queue has
+    // told that it ran full and the log has stood still for a second.
     QList<QByteArray> lines;
+    QString err;
+    qsizetype before = -1;
     waitUntil(
         [&] {
             lines = nettest::logLines(drives.read(relative));
-            return lines.size() >= probes + framedSent.size() - dropped;
+            err += display.readStandardError();
+            if (lines.size() >= probes + framedSent.size() - dropped)
+                return true;
+            const bool still = lines.size() == before;
+            before = lines.size();
+            QThread::msleep(1000);
+            return still && err.contains("messages dropped");
         },
-        10000);
+        30000);
     EXPECT_TRUE(display.running());
     const long long rssPeak = statusKb(display.pid(), "VmHWM:");
     std::printf("[ flood    ] display memory: %lld KB before the flood, peak %lld KB; %lld of "
@@ -117,14 +130,16 @@ TEST(DisplayFlood, KeepsRunningAndDrawingAndLogsEveryAcceptedMessageInOrder) {
                 rssBefore, rssPeak, dropped);
 
     // Every accepted message, in the order sent, each once, none made up. The kernel's count of
-    // drops takes in the unframed datagrams too, which are never logged: with drops, the lines
-    // lie between the framed messages less every drop and all framed messages.
+    // drops takes in the unframed datagrams too, which are never logged: the lines lie between
+    // the framed messages less every drop and all framed messages. A call every tenth message
+    // holds the pump behind its popup, so the queue may run full as well: then what is beyond
+    // its bound is dropped, not logged, and told on standard error.
     lines = lines.mid(probes);
-    if (dropped == 0) {
-        EXPECT_EQ(lines.size(), framedSent.size());
-    } else {
-        EXPECT_GE(lines.size(), framedSent.size() - dropped);
-        EXPECT_LE(lines.size(), framedSent.size());
+    const qsizetype delivered = framedSent.size() - dropped;
+    EXPECT_LE(lines.size(), framedSent.size());
+    EXPECT_GE(lines.size(), std::min<qsizetype>(delivered, 10000));
+    if (lines.size() < delivered) {
+        EXPECT_TRUE(err.contains("messages dropped")) << err.toStdString();
     }
     qsizetype at = 0;
     for (const QByteArray& line : lines) {

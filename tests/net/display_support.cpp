@@ -32,8 +32,9 @@ DisplayProcess::~DisplayProcess() {
     process_.waitForFinished(5000);
 }
 
-bool DisplayProcess::start(const QString& logPath) {
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+bool DisplayProcess::start(const QString& logPath, bool captureErrors) {
+    process_.setProcessChannelMode(captureErrors ? QProcess::SeparateChannels
+                                                 : QProcess::ForwardedErrorChannel);
     process_.start(testenv::binDir() + "/kovcall", {});
     if (!process_.waitForStarted())
         return false;

@@ -20,7 +20,9 @@ public:
     ~DisplayProcess();
     // Starts the display and waits until it is bound (a probe datagram appears in the log file
     // at logPath, a Linux path) and its main window is shown. False when either does not happen.
-    bool start(const QString& logPath);
+    // With captureErrors its standard error is kept for readStandardError() instead of passed on.
+    bool start(const QString& logPath, bool captureErrors = false);
+    QString readStandardError() { return QString::fromUtf8(process_.readAllStandardError()); }
     qint64 pid() const { return process_.processId(); }
     bool running() const { return process_.state() == QProcess::Running; }
     // X window id of the main window, once start() succeeded.
