@@ -1,8 +1,12 @@
 // Runs the display on the clinic below $KOVCALL_DRIVES and, once start-up has ended, fills every
 // displayed room's waiting table with sample patients, as the readers will, so that screenshots
 // show full lists. Ends after the given number of seconds (default 30).
+// kovcall-display-harness [SECONDS [bar|channel|call]]: "channel" switches to the channel mode,
+// "call" calls a patient once the lists are full. Messages are taken on a port of its own, so
+// a display running beside it is never disturbed.
 #include "app/frm_call.h"
 #include "config/kovcall.h"
+#include "net/message_interpreter.h"
 #include "platform/fonts.h"
 #include "waiting/wait_table.h"
 
@@ -47,12 +51,20 @@ int main(int argc, char* argv[]) {
     app.setQuitOnLastWindowClosed(false);
     platform::installKoreanFontSubstitutes();
     const int seconds = argc > 1 ? std::max(1, QString(argv[1]).toInt()) : 30;
+    const QString scene = argc > 2 ? QString(argv[2]) : QString("bar");
 
-    FrmCall w;
+    FrmCall w(nullptr, 0);
     QObject::connect(&w, &FrmCall::ended, &app, [] { QCoreApplication::exit(0); });
     if (!w.load())
         return 1;
-    QTimer::singleShot(3500, &w, [&w] { fillTables(w); });
+    QTimer::singleShot(3500, &w, [&w, scene] {
+        fillTables(w);
+        if (scene == "channel")
+            w.MenuModeSwitch();
+        if (scene == "call")
+            w.messageInterpreter()->MessageDispatch(
+                QString::fromUtf8("<1^Call^2001^홍길동^1^0-1^093015^1|>"));
+    });
     QTimer::singleShot(seconds * 1000, &app, [] { QCoreApplication::exit(0); });
     return app.exec();
 }

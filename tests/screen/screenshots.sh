@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Screenshots of the display under Xvfb with sample waiting lists and the default pictures:
-# one room (template 1), two rooms (templates 1 and 3) and four rooms.
+# one room (template 1), two rooms (templates 1 and 3) and four rooms; and for the README the
+# two-room demo in both screen modes and during a call (docs/screenshots/).
 # Usage: tests/screen/screenshots.sh [OUTPUT_FOLDER]   (default: build/screenshots)
+# The README's pictures: tests/screen/screenshots.sh /tmp/shots && cp /tmp/shots/demo-*.png docs/screenshots/
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/common.sh"
 
@@ -10,9 +12,9 @@ mkdir -p "$out"
 trap kovcall_stop_servers EXIT
 kovcall_start_xvfb
 
-shoot() { # name rooms... -- template
-  local name=$1 template=$2
-  shift 2
+shoot() { # name template scene rooms...
+  local name=$1 template=$2 scene=$3
+  shift 3
   local drives
   drives=$(mktemp -d /tmp/kovcall-shot.XXXXXX)
   mkdir -p "$drives/c/dudaruvar"
@@ -29,9 +31,12 @@ shoot() { # name rooms... -- template
     echo "접수시간=1"
   } | iconv -f UTF-8 -t CP949 | sed 's/$/\r/' >"$drives/c/dudaruvar/KovCall.ini"
   KOVCALL_DRIVES=$drives "$KOVCALL_BUILD/bin/kovcall-pictures" 'C:\DudAruvAR\background' >/dev/null
-  KOVCALL_DRIVES=$drives "$KOVCALL_BUILD/bin/kovcall-display-harness" 12 &
+  # The demo clinic's databases, so the display reads lists as on a site.
+  "$KOVCALL_ROOT/scripts/lib/demo-clinic.sh" "$drives" "$KOVCALL_BUILD/bin/kovcall-mkdb" >/dev/null
+  KOVCALL_DRIVES=$drives "$KOVCALL_BUILD/bin/kovcall-display-harness" 12 "$scene" &
   local pid=$!
-  sleep 7
+  # The lists fill 3.5 s after the start; a call then shows for 5 s.
+  if [ "$scene" = call ]; then sleep 5; else sleep 7; fi
   import -window root "$out/$name.png"
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
@@ -39,7 +44,10 @@ shoot() { # name rooms... -- template
   kovcall_say "$out/$name.png"
 }
 
-shoot one-room-t1 1 1
-shoot two-rooms-t1 1 1 2
-shoot two-rooms-t3 3 1 2
-shoot four-rooms 1 1 2 3 4
+shoot one-room-t1 1 bar 1
+shoot two-rooms-t1 1 bar 1 2
+shoot two-rooms-t3 3 bar 1 2
+shoot four-rooms 1 bar 1 2 3 4
+shoot demo-bar 1 bar 1 2
+shoot demo-channel 1 channel 1 2
+shoot demo-call 1 call 1 2
