@@ -3,6 +3,7 @@
 #include "app/options.h"
 #include "platform/fonts.h"
 #include "platform/screen_blank.h"
+#include "platform/terminate_signal.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,5 +32,6 @@ int main(int argc, char* argv[]) {
             qEnvironmentVariable("XDG_STATE_HOME", QDir::homePath() + "/.local/state") +
             "/kovcall/screen-saver");
     app::VoiceFolderBuild voices;
+    platform::quitOnTerminateSignal([&] { noBlanking.reset(); });
     return app.exec();
 }

@@ -229,11 +229,33 @@ QString mainWindowOn(const PrivateXServer& x, qint64 pid) {
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed().section('\n', 0, 0);
 }
 
+// The display as the session starts it, on the given server, drives and state folders.
+class SessionDisplay : public QProcess {
+public:
+    SessionDisplay(const PrivateXServer& x, const testenv::Drives& drives) {
+        QProcessEnvironment env = x.env();
+        env.insert("KOVCALL_DRIVES", drives.root());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("XDG_STATE_HOME", state_.path());
+        setProcessEnvironment(env);
+        setProcessChannelMode(QProcess::ForwardedChannels);
+        setProgram(testenv::binDir() + "/kovcall");
+    }
+    ~SessionDisplay() override {
+        kill();
+        waitForFinished();
+    }
+
+private:
+    QTemporaryDir state_;
+};
+
 } // namespace
 
 // A new site: no settings, pictures or voices. The screen comes up with drawn pictures while the
 // voice folder is still being spoken, the folder appears whole, and the screen saver is held off
-// while the display runs and given back after ESC, even after a display that was killed.
+// while the display runs and given back after ESC or SIGTERM, even after a display that was
+// killed.
 TEST(DisplayFirstStart, PicturesAtOnceVoicesInTheBackgroundAndNoBlanking) {
     if (QStandardPaths::findExecutable("xset").isEmpty())
         GTEST_SKIP() << "xset is not installed";
@@ -248,15 +270,8 @@ TEST(DisplayFirstStart, PicturesAtOnceVoicesInTheBackgroundAndNoBlanking) {
     ASSERT_TRUE(before.startsWith("timeout: 600")) << before.toStdString();
 
     testenv::Drives drives;
-    QTemporaryDir state;
-    QProcessEnvironment env = x.env();
-    env.insert("KOVCALL_DRIVES", drives.root());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("XDG_STATE_HOME", state.path());
-    QProcess display;
-    display.setProcessEnvironment(env);
-    display.setProcessChannelMode(QProcess::ForwardedChannels);
-    display.start(testenv::binDir() + "/kovcall");
+    SessionDisplay display(x, drives);
+    display.start();
     ASSERT_TRUE(display.waitForStarted());
 
     QString id;
@@ -281,7 +296,7 @@ TEST(DisplayFirstStart, PicturesAtOnceVoicesInTheBackgroundAndNoBlanking) {
     display.kill();
     display.waitForFinished();
     EXPECT_EQ(screenSaverTimeout(x), "timeout: 0 cycle: 600");
-    display.start(testenv::binDir() + "/kovcall");
+    display.start();
     ASSERT_TRUE(display.waitForStarted());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !(id = mainWindowOn(x, display.processId())).isEmpty(); }, 20000));
@@ -290,6 +305,17 @@ TEST(DisplayFirstStart, PicturesAtOnceVoicesInTheBackgroundAndNoBlanking) {
     key.start("xdotool", {"key", "--window", id, "Escape"});
     key.waitForFinished(5000);
     ASSERT_TRUE(display.waitForFinished(10000)) << "ESC did not end the display";
+    EXPECT_EQ(screenSaverTimeout(x), before);
+
+    // Stopped as systemd stops it (SIGTERM), it gives the settings back too.
+    display.start();
+    ASSERT_TRUE(display.waitForStarted());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !mainWindowOn(x, display.processId()).isEmpty(); }, 20000));
+    EXPECT_EQ(screenSaverTimeout(x), "timeout: 0 cycle: 600");
+    display.terminate();
+    ASSERT_TRUE(display.waitForFinished(10000));
+    EXPECT_EQ(display.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(screenSaverTimeout(x), before);
     bystander.kill();
     bystander.waitForFinished();
@@ -301,14 +327,8 @@ TEST(DisplayFirstStart, ASitesOwnVoicesAndPicturesAreLeftAlone) {
     testenv::Drives drives;
     drives.write("c/DudAruvAR/Background/BG1_1_BAR.GIF", "site picture");
     drives.write("c/DudAruvAR/kovcall.dll", "site library");
-    QTemporaryDir state;
-    QProcessEnvironment env = x.env();
-    env.insert("KOVCALL_DRIVES", drives.root());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("XDG_STATE_HOME", state.path());
-    QProcess display;
-    display.setProcessEnvironment(env);
-    display.start(testenv::binDir() + "/kovcall");
+    SessionDisplay display(x, drives);
+    display.start();
     ASSERT_TRUE(display.waitForStarted());
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !mainWindowOn(x, display.processId()).isEmpty(); }, 20000));
@@ -318,6 +338,4 @@ TEST(DisplayFirstStart, ASitesOwnVoicesAndPicturesAreLeftAlone) {
     EXPECT_EQ(drives.read("c/DudAruvAR/kovcall.dll"), "site library");
     EXPECT_FALSE(QFileInfo::exists(drives.path("c/DudAruvAR/voice")));
     EXPECT_FALSE(QFileInfo::exists(drives.path("c/DudAruvAR/.voice-building")));
-    display.kill();
-    display.waitForFinished();
 }
