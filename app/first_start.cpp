@@ -2,7 +2,6 @@
 
 #include "default_pictures.h"
 #include "platform/winpath.h"
-#include "screen/background.h"
 #include "tools/voices/voice_builder.h"
 #include "voice/wave_res.h"
 
@@ -30,7 +29,9 @@ void say(const QString& text) {
 } // namespace
 
 int DrawDefaultPicturesIfNone() {
-    const QString folder = platform::localPath(screen::PictureFolder);
+    // Spelled as the display creates its program folder: this runs before the load step on a
+    // new site and must not give the folder another spelling.
+    const QString folder = platform::localPath(QStringLiteral("C:\\DudAruvAR\\background"));
     // Picture names match without regard to case.
     const bool any = !QDir(folder)
                           .entryList(QDir::Files | QDir::Hidden)

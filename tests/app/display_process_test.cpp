@@ -277,10 +277,10 @@ TEST(DisplayFirstStart, PicturesAtOnceVoicesInTheBackgroundAndNoBlanking) {
     QString id;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !(id = mainWindowOn(x, display.processId())).isEmpty(); }, 20000));
-    const QString voice = drives.path("c/dudaruvar/voice");
+    const QString voice = drives.path("c/DudAruvAR/voice");
     EXPECT_FALSE(QFileInfo::exists(voice)) << "the screen waited for the voices";
-    EXPECT_TRUE(QFileInfo::exists(drives.path("c/dudaruvar/.voice-building")));
-    const QDir pictures(drives.path("c/dudaruvar/background"));
+    EXPECT_TRUE(QFileInfo::exists(drives.path("c/DudAruvAR/.voice-building")));
+    const QDir pictures(drives.path("c/DudAruvAR/background"));
     EXPECT_TRUE(pictures.exists("bg1_1_bar.gif"));
     EXPECT_TRUE(pictures.exists("Call_b.gif"));
     EXPECT_TRUE(pictures.exists("MsgBg2.gif"));
@@ -290,7 +290,7 @@ TEST(DisplayFirstStart, PicturesAtOnceVoicesInTheBackgroundAndNoBlanking) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(voice); }, 120000));
     EXPECT_TRUE(QFileInfo::exists(voice + "/528.wav"));  // 님
     EXPECT_TRUE(QFileInfo::exists(voice + "/2366.wav")); // 홍
-    EXPECT_FALSE(QFileInfo::exists(drives.path("c/dudaruvar/.voice-building")));
+    EXPECT_FALSE(QFileInfo::exists(drives.path("c/DudAruvAR/.voice-building")));
 
     // Killed, the display leaves the timeout at 0; the next one gives back the real one.
     display.kill();
