@@ -1,9 +1,16 @@
 // The costs of one recording and one lookup of an announcement:
 // - WaveResImage from a resource library holding every id (opened for each recording, as the
 //   display does) and from the folder store, against a plain read of the same bytes from a file;
-// - SyllableFind, against a walk of the table comparing every normalised entry in turn.
+// - SyllableFind, against a walk of the table comparing every normalised entry in turn;
+// - composing the timeline of a call (reading the chime and the recordings, decoding,
+//   converting 22,050 Hz mono to the timeline's format, laying out), against the length of the
+//   announcement it gives: the counter cost_per_length is the share of the announcement's own
+//   time that composing it takes.
 #include "tests/platform/mingw_dll.h"
+#include "tools/voices/voice_builder.h"
+#include "voice/announcer.h"
 #include "voice/syllable_table.h"
+#include "voice/timeline.h"
 #include "voice/wave_res.h"
 
 #include <QDir>
@@ -11,6 +18,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -107,6 +115,47 @@ void BM_ReferenceTableWalk(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReferenceTableWalk);
+
+// Calls of names of one to five syllables to room 2 of two rooms, at normal speed, from a folder
+// store of 22,050 Hz mono recordings of 300 ms and a chime of 1.2 s, as kovcall-voices writes.
+void BM_ComposeAnnouncement(benchmark::State& state) {
+    static QTemporaryDir dir;
+    const QString folder = dir.path() + "/voice/";
+    const QString chime = dir.path() + "/call.wav";
+    if (!QFile::exists(chime)) {
+        QDir().mkpath(folder);
+        WaveRes::SyllableTableLoad();
+        for (int id = WaveRes::SyllableFirstId; id <= WaveRes::SyllableLastId; ++id)
+            voices::writeWhole(folder + QString("%1.wav").arg(id),
+                               voices::waveImage(voices::tone(300 + id % 700, 300, 22050)));
+        voices::writeChime(chime, true);
+    }
+    voice::CallVoiceSettings settings;
+    settings.voiceOn = true;
+    settings.roomCountLess1 = 1;
+    settings.callRoomName = QString::fromUtf8("진료실1");
+    const QString name = QString::fromUtf8("홍길동수민").left(int(state.range(0)));
+    const voice::SoundList list = voice::CallVoiceCompose(name, "2", settings);
+    std::vector<voice::TimelineStep> steps;
+    for (int i = 1; i <= voice::SoundListLast && list.SoundIds[size_t(i)]; ++i)
+        steps.push_back({list.SoundIds[size_t(i)], list.SoundGaps[size_t(i)], i == 1});
+
+    const auto never = [] { return false; };
+    double composing = 0;
+    qint64 frames = 0;
+    for (auto _ : state) {
+        const auto from = std::chrono::steady_clock::now();
+        const auto pieces = voice::TimelineLoad(steps, chime, dir.path() + "/kovcall.dll", never);
+        const voice::Timeline t = voice::TimelineCompose(*pieces);
+        composing += std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+        frames = t.pcm.frames();
+        benchmark::DoNotOptimize(t.pcm.samples.data());
+    }
+    const double length = double(frames) / voice::TimelineRate;
+    state.counters["announcement_s"] = length;
+    state.counters["cost_per_length"] = composing / double(state.iterations()) / length;
+}
+BENCHMARK(BM_ComposeAnnouncement)->DenseRange(1, 5, 2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

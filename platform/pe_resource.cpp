@@ -155,12 +155,12 @@ public:
         return QString::fromUtf16(reinterpret_cast<const char16_t*>(text.constData()), chars);
     }
 
-    std::optional<QByteArray> data(quint32 entryOffset) {
+    std::optional<QByteArray> data(quint32 entryOffset, quint32 maxBytes) {
         const quint64 at = quint64(resourceRva_) + entryOffset;
         const auto rva = mappedU32(at);
         const auto size = mappedU32(at + 4);
         QByteArray out;
-        if (!rva || !size || !mapped(*rva, *size, out))
+        if (!rva || !size || *size > maxBytes || !mapped(*rva, *size, out))
             return std::nullopt;
         return out;
     }
@@ -178,7 +178,8 @@ bool isDirectory(const DirEntry& e) {
 
 } // namespace
 
-std::optional<QByteArray> peResource(QIODevice& device, const QString& typeName, quint16 id) {
+std::optional<QByteArray> peResource(QIODevice& device, const QString& typeName, quint16 id,
+                                     quint32 maxBytes) {
     if (!device.isOpen() || !device.isReadable() || device.isSequential())
         return std::nullopt;
     Image image(device);
@@ -223,17 +224,17 @@ std::optional<QByteArray> peResource(QIODevice& device, const QString& typeName,
             chosen = &e;
     if (!chosen)
         return std::nullopt;
-    return image.data(chosen->target);
+    return image.data(chosen->target, maxBytes);
 }
 
 std::optional<QByteArray> peResourceFile(const QString& localPath, const QString& typeName,
-                                         quint16 id) {
+                                         quint16 id, quint32 maxBytes) {
     if (!QFileInfo(localPath).isFile())
         return std::nullopt;
     QFile file(localPath);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return peResource(file, typeName, id);
+    return peResource(file, typeName, id, maxBytes);
 }
 
 } // namespace platform

@@ -1,70 +1,198 @@
 #include "sound.h"
 
-#include <QFile>
+#include <QCoreApplication>
 #include <QMetaObject>
 
-#include <pulse/error.h>
-#include <pulse/simple.h>
-#include <sndfile.h>
+#include <pulse/context.h>
+#include <pulse/mainloop.h>
+#include <pulse/stream.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
-#include <optional>
 #include <thread>
-#include <vector>
 
 namespace platform {
 
 namespace {
 
-struct Job {
-    quint64 ticket = 0; // every job has its own; a newer job cancels older ones
-    bool notify = false;
-    QByteArray data; // whole wave image or file contents
-};
+using Clock = std::chrono::steady_clock;
+
+constexpr std::chrono::milliseconds limit() {
+    return std::chrono::milliseconds(Sound::ServerTimeLimitMs);
+}
 
 quint64 nextTicket() {
     static std::atomic<quint64> next{1};
     return next++;
 }
 
-// libsndfile reads the image from memory through these callbacks.
-struct MemoryFile {
-    const QByteArray* data;
-    sf_count_t pos = 0;
+struct Job {
+    enum Kind { Announcement, Effect, Silence };
+    quint64 ticket = 0; // every job has its own; a newer job cancels older ones
+    Kind kind = Silence;
+    Sound::Composer compose; // Announcement
+    QString path;            // Effect
 };
 
-sf_count_t memLength(void* user) {
-    return static_cast<MemoryFile*>(user)->data->size();
-}
-sf_count_t memSeek(sf_count_t offset, int whence, void* user) {
-    auto* m = static_cast<MemoryFile*>(user);
-    sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->pos : m->data->size();
-    sf_count_t to = base + offset;
-    if (to < 0 || to > m->data->size())
-        return -1;
-    m->pos = to;
-    return m->pos;
-}
-sf_count_t memRead(void* ptr, sf_count_t count, void* user) {
-    auto* m = static_cast<MemoryFile*>(user);
-    sf_count_t n = std::min<sf_count_t>(count, m->data->size() - m->pos);
-    if (n <= 0)
-        return 0;
-    memcpy(ptr, m->data->constData() + m->pos, size_t(n));
-    m->pos += n;
-    return n;
-}
-sf_count_t memWrite(const void*, sf_count_t, void*) {
-    return 0;
-}
-sf_count_t memTell(void* user) {
-    return static_cast<MemoryFile*>(user)->pos;
-}
+// One sound through the PulseAudio server: a connection and a stream of its own, driven by a
+// main loop on the sound thread that never waits longer than the server's time limit, and
+// that gives up at once when the sound is cut off.
+class PulsePlayback {
+public:
+    PulsePlayback(pa_mainloop* loop, std::function<bool()> cancelled)
+        : loop_(loop), cancelled_(std::move(cancelled)) {}
+    ~PulsePlayback() {
+        // Dropping the connection ends the stream on the server at once, buffered samples too.
+        if (stream_) {
+            pa_stream_disconnect(stream_);
+            pa_stream_unref(stream_);
+        }
+        if (context_) {
+            pa_context_disconnect(context_);
+            pa_context_unref(context_);
+        }
+    }
+
+    // Plays the samples; returns when they have been played, or earlier when the sound is cut
+    // off, the server fails or it does not answer in time. True when all went to the server.
+    bool play(const Pcm& pcm) {
+        if (!connect() || !openStream(pcm))
+            return false;
+        const auto* data = reinterpret_cast<const char*>(pcm.samples.data());
+        const size_t total = pcm.samples.size() * sizeof(qint16);
+        size_t written = 0;
+        auto lastTaken = Clock::now();
+        while (written < total) {
+            if (pa_stream_get_state(stream_) != PA_STREAM_READY)
+                return false;
+            const size_t room = pa_stream_writable_size(stream_);
+            if (room == size_t(-1))
+                return false;
+            if (room > 0) {
+                const size_t n = std::min(room, total - written);
+                if (pa_stream_write(stream_, data + written, n, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+                    return false;
+                written += n;
+                lastTaken = Clock::now();
+                continue;
+            }
+            // The server takes more as it plays; one that takes nothing for this long is hung.
+            if (!iterate(lastTaken + limit()))
+                return false;
+        }
+        // A drain also starts a sound shorter than the prebuffer. (Asking for the start by
+        // itself as well loses the sound's first quarter of a second on some sinks.)
+        bool drained = false;
+        pa_operation* drain = pa_stream_drain(
+            stream_, [](pa_stream*, int, void* done) { *static_cast<bool*>(done) = true; },
+            &drained);
+        if (!drain)
+            return false;
+        // Everything buffered plays within the buffer's length.
+        const auto deadline = Clock::now() + BufferLength + limit();
+        const bool ok = waitUntil(
+            [&] { return drained || pa_stream_get_state(stream_) != PA_STREAM_READY; }, deadline);
+        pa_operation_cancel(drain);
+        pa_operation_unref(drain);
+        if (!ok || !drained)
+            return false;
+        playOut();
+        return true;
+    }
+
+private:
+    // A drained stream has handed its last samples to the sink, which plays them up to its
+    // latency later: that long is waited for here.
+    void playOut() {
+        bool updated = false;
+        pa_operation* o = pa_stream_update_timing_info(
+            stream_, [](pa_stream*, int, void* done) { *static_cast<bool*>(done) = true; },
+            &updated);
+        if (!o)
+            return;
+        const bool ok =
+            waitUntil([&] { return updated || pa_stream_get_state(stream_) != PA_STREAM_READY; },
+                      Clock::now() + limit());
+        pa_operation_cancel(o);
+        pa_operation_unref(o);
+        pa_usec_t latency = 0;
+        int negative = 0;
+        if (!ok || pa_stream_get_latency(stream_, &latency, &negative) < 0 || negative)
+            return;
+        const auto left =
+            std::min<std::chrono::microseconds>(std::chrono::microseconds(latency), limit());
+        waitUntil([] { return false; }, Clock::now() + left);
+    }
+
+    // The server asks for this much ahead: enough to ride out a busy machine. A cut-off sound
+    // does not run on, because its stream is dropped with what it holds.
+    static constexpr auto BufferLength = std::chrono::milliseconds(1000);
+
+    bool connect() {
+        context_ = pa_context_new(pa_mainloop_get_api(loop_), "kovcall");
+        // No server of our own is spawned: the session's server (or $PULSE_SERVER) plays.
+        if (!context_ || pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            return false;
+        waitUntil(
+            [this] {
+                const pa_context_state_t s = pa_context_get_state(context_);
+                return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
+            },
+            Clock::now() + limit());
+        return pa_context_get_state(context_) == PA_CONTEXT_READY;
+    }
+
+    bool openStream(const Pcm& pcm) {
+        const pa_sample_spec format{PA_SAMPLE_S16LE, uint32_t(pcm.rate), uint8_t(pcm.channels)};
+        stream_ = pa_stream_new(context_, "call display", &format, nullptr);
+        if (!stream_)
+            return false;
+        pa_buffer_attr attr;
+        attr.maxlength = uint32_t(-1);
+        attr.tlength = uint32_t(pa_usec_to_bytes(
+            std::chrono::duration_cast<std::chrono::microseconds>(BufferLength).count(), &format));
+        attr.prebuf = uint32_t(-1);
+        attr.minreq = uint32_t(-1);
+        attr.fragsize = uint32_t(-1);
+        if (pa_stream_connect_playback(stream_, nullptr, &attr, PA_STREAM_NOFLAGS, nullptr,
+                                       nullptr) < 0)
+            return false;
+        waitUntil(
+            [this] {
+                const pa_stream_state_t s = pa_stream_get_state(stream_);
+                return s == PA_STREAM_READY || !PA_STREAM_IS_GOOD(s);
+            },
+            Clock::now() + limit());
+        return pa_stream_get_state(stream_) == PA_STREAM_READY;
+    }
+
+    // One round of the main loop, waiting at most until deadline; false when the deadline has
+    // passed, the sound is cut off or the loop fails.
+    bool iterate(Clock::time_point deadline) {
+        if (cancelled_())
+            return false;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
+            return false;
+        return pa_mainloop_prepare(loop_, int(left.count())) >= 0 && pa_mainloop_poll(loop_) >= 0 &&
+               pa_mainloop_dispatch(loop_) >= 0;
+    }
+
+    bool waitUntil(const std::function<bool()>& done, Clock::time_point deadline) {
+        while (!done())
+            if (!iterate(deadline))
+                return false;
+        return true;
+    }
+
+    pa_mainloop* loop_;
+    std::function<bool()> cancelled_;
+    pa_context* context_ = nullptr;
+    pa_stream* stream_ = nullptr;
+};
 
 } // namespace
 
@@ -72,8 +200,10 @@ struct Sound::Worker {
     std::mutex mutex;
     std::condition_variable wake;
     std::optional<Job> pending;
-    std::atomic<quint64> current{0}; // ticket that may play
-    bool quit = false;
+    std::atomic<quint64> current{0}; // the ticket that may play
+    std::atomic<bool> quit{false};
+    bool announcing = false; // an announcement waits or plays
+    pa_mainloop* loop = pa_mainloop_new();
     std::thread thread;
     Sound* owner;
 
@@ -87,148 +217,82 @@ struct Sound::Worker {
             current = 0;
         }
         wake.notify_all();
+        pa_mainloop_wakeup(loop);
         thread.join();
+        pa_mainloop_free(loop);
     }
 
-    void submit(Job job) {
+    quint64 submit(Job job) {
+        const quint64 ticket = job.ticket;
         {
             std::lock_guard lock(mutex);
-            current = job.ticket;
-            // A replaced image still reports its end, so nobody waits for it forever.
-            if (pending && pending->notify)
+            if (job.kind == Job::Effect && announcing)
+                return ticket;
+            announcing = job.kind == Job::Announcement;
+            current = ticket;
+            // A replaced announcement still reports its end, so nobody waits for it forever.
+            if (pending && pending->kind == Job::Announcement)
                 announce(pending->ticket);
             pending = std::move(job);
         }
         wake.notify_all();
+        // A sound waiting for the server gives up at once.
+        pa_mainloop_wakeup(loop);
+        return ticket;
     }
 
     void announce(quint64 t) {
+        if (quit)
+            return;
         QMetaObject::invokeMethod(
             owner, [o = owner, t] { emit o->finished(t); }, Qt::QueuedConnection);
     }
 
-    // The stream of the last sound stays open for a while: the syllables of an announcement
-    // follow each other within milliseconds, and opening a stream costs more than that.
-    struct Stream {
-        pa_simple* pa = nullptr;
-        pa_sample_spec format{};
-        QByteArray server; // $PULSE_SERVER when it was opened
-    };
-    Stream stream;
-    static constexpr auto IdleClose = std::chrono::seconds(5);
-
-    void closeStream() {
-        if (stream.pa)
-            pa_simple_free(stream.pa);
-        stream.pa = nullptr;
-    }
-
-    // The open stream when it fits, otherwise a new one; reused says which.
-    pa_simple* streamFor(const pa_sample_spec& format, bool& reused) {
-        const QByteArray server = qgetenv("PULSE_SERVER");
-        reused =
-            stream.pa && pa_sample_spec_equal(&format, &stream.format) && server == stream.server;
-        if (reused)
-            return stream.pa;
-        closeStream();
-        // The server asks for a quarter of a second ahead: enough to ride out a busy machine.
-        // A stopped sound does not run on, because a stop flushes what is buffered.
-        pa_buffer_attr attr;
-        attr.maxlength = uint32_t(-1);
-        attr.tlength = uint32_t(pa_usec_to_bytes(250 * 1000, &format));
-        attr.prebuf = uint32_t(-1);
-        attr.minreq = uint32_t(-1);
-        attr.fragsize = uint32_t(-1);
-        int error = 0;
-        stream.pa = pa_simple_new(nullptr, "kovcall", PA_STREAM_PLAYBACK, nullptr, "call display",
-                                  &format, nullptr, &attr, &error);
-        stream.format = format;
-        stream.server = server;
-        return stream.pa;
-    }
-
     void run() {
+        // The stream of the last sound stays a while after it has played: the sink may still
+        // hold its end, which dropping the stream would take back. The next sound drops it.
+        std::unique_ptr<PulsePlayback> lingering;
+        Clock::time_point lingerEnd;
         for (;;) {
             Job job;
             {
                 std::unique_lock lock(mutex);
-                if (!wake.wait_for(lock, IdleClose,
-                                   [this] { return quit || pending.has_value(); })) {
-                    closeStream();
-                    wake.wait(lock, [this] { return quit || pending.has_value(); });
+                const auto ready = [this] { return quit || pending.has_value(); };
+                if (!lingering)
+                    wake.wait(lock, ready);
+                else if (!wake.wait_until(lock, lingerEnd, ready)) {
+                    lock.unlock();
+                    lingering.reset();
+                    continue;
                 }
-                if (quit) {
-                    closeStream();
+                if (quit)
                     return;
-                }
                 job = std::move(*pending);
                 pending.reset();
             }
-            play(job);
-            if (job.notify)
+            lingering.reset();
+            const auto cancelled = [this, t = job.ticket] { return quit || current != t; };
+            std::optional<Pcm> pcm;
+            if (job.kind == Job::Announcement)
+                pcm = job.compose(cancelled);
+            else if (job.kind == Job::Effect)
+                pcm = decodeSound(readSoundFile(job.path).value_or(QByteArray()));
+            if (pcm && pcm->frames() > 0 && !cancelled()) {
+                auto playback = std::make_unique<PulsePlayback>(loop, cancelled);
+                if (playback->play(*pcm)) {
+                    lingering = std::move(playback);
+                    lingerEnd = Clock::now() + limit();
+                }
+            }
+            if (job.kind == Job::Announcement) {
+                {
+                    std::lock_guard lock(mutex);
+                    if (current == job.ticket)
+                        announcing = false;
+                }
                 announce(job.ticket);
-        }
-    }
-
-    bool cancelled(const Job& job) const { return current.load() != job.ticket || quit; }
-
-    void play(const Job& job) {
-        if (job.data.isEmpty()) {
-            if (stream.pa) {
-                int error = 0;
-                pa_simple_flush(stream.pa, &error);
             }
-            return;
         }
-        MemoryFile mem{&job.data};
-        SF_VIRTUAL_IO io{memLength, memSeek, memRead, memWrite, memTell};
-        SF_INFO info{};
-        SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, &mem);
-        if (!sf)
-            return;
-        if (info.channels < 1 || info.channels > 8 || info.samplerate < 1000 ||
-            info.samplerate > 384000) {
-            sf_close(sf);
-            return;
-        }
-        const pa_sample_spec format{PA_SAMPLE_S16LE, uint32_t(info.samplerate),
-                                    uint8_t(info.channels)};
-        // The first piece fills the server's buffer in one message, so a short recording is
-        // there whole before it starts and a busy machine cannot break it up; then small pieces,
-        // so that a stop is noticed within a few hundredths of a second.
-        const sf_count_t first = std::max(64, info.samplerate / 4);
-        const sf_count_t chunk = std::max(64, info.samplerate / 50);
-        std::vector<short> buf(size_t(info.channels) * size_t(first));
-        bool reused = false;
-        pa_simple* pa = streamFor(format, reused);
-        bool written = false;
-        bool ok = pa != nullptr;
-        int error = 0;
-        while (ok && !cancelled(job)) {
-            const sf_count_t frames = sf_readf_short(sf, buf.data(), written ? chunk : first);
-            if (frames <= 0)
-                break;
-            const size_t bytes = size_t(frames) * size_t(info.channels) * sizeof(short);
-            if (pa_simple_write(pa, buf.data(), bytes, &error) >= 0) {
-                written = true;
-                continue;
-            }
-            // A kept stream may have lost its server (restarted meanwhile): one new try.
-            closeStream();
-            ok = reused && !written && (pa = streamFor(format, reused)) != nullptr &&
-                 pa_simple_write(pa, buf.data(), bytes, &error) >= 0;
-            written = ok;
-            reused = false;
-        }
-        if (ok && !cancelled(job)) {
-            if (pa_simple_drain(pa, &error) < 0)
-                closeStream();
-        } else if (ok) {
-            pa_simple_flush(pa, &error);
-        } else {
-            closeStream();
-        }
-        sf_close(sf);
     }
 };
 
@@ -237,26 +301,27 @@ Sound& Sound::instance() {
     return s;
 }
 
-Sound::Sound() : worker_(new Worker(this)) {}
-Sound::~Sound() = default;
-
-void Sound::playFileAsync(const QString& localPath) {
-    QFile f(localPath);
-    if (!f.open(QIODevice::ReadOnly)) {
-        stop();
-        return;
-    }
-    worker_->submit(Job{nextTicket(), false, f.readAll()});
+Sound::Sound() : worker_(new Worker(this)) {
+    // The sound thread ends with the application, while what it uses is still there; a sound
+    // that waits for a server gives up at once.
+    qAddPostRoutine([] { instance().worker_.reset(); });
 }
 
-quint64 Sound::playImage(const QByteArray& waveImage) {
-    const quint64 ticket = nextTicket();
-    worker_->submit(Job{ticket, true, waveImage});
-    return ticket;
+Sound::~Sound() = default;
+
+quint64 Sound::playAnnouncement(Composer compose) {
+    const Job job{nextTicket(), Job::Announcement, std::move(compose), {}};
+    return worker_ ? worker_->submit(job) : job.ticket;
+}
+
+void Sound::playFileAsync(const QString& localPath) {
+    if (worker_)
+        worker_->submit(Job{nextTicket(), Job::Effect, {}, localPath});
 }
 
 void Sound::stop() {
-    worker_->submit(Job{nextTicket(), false, {}});
+    if (worker_)
+        worker_->submit(Job{nextTicket(), Job::Silence, {}, {}});
 }
 
 } // namespace platform

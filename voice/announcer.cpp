@@ -4,6 +4,7 @@
 #include "platform/sound.h"
 #include "platform/winpath.h"
 #include "voice/syllable_table.h"
+#include "voice/timeline.h"
 #include "voice/wave_res.h"
 
 #include <QTimer>
@@ -93,8 +94,6 @@ Announcer::Announcer(QTimer* timerSound, QObject* parent)
     : QObject(parent), Timer_Sound(timerSound ? timerSound : new QTimer(this)) {
     // An empty table would silence every call after its chime; loading twice costs nothing.
     WaveRes::SyllableTableLoad();
-    // The pauses are part of the speech; a coarse timer may end them up to 5 % early.
-    Timer_Sound->setTimerType(Qt::PreciseTimer);
     connect(Timer_Sound, &QTimer::timeout, this, &Announcer::Timer_Sound_Timer);
     connect(&platform::Sound::instance(), &platform::Sound::finished, this,
             &Announcer::soundFinished);
@@ -109,7 +108,11 @@ void Announcer::CallVoiceCompose(const QString& callName, const QString& callRoo
     const SoundList list = voice::CallVoiceCompose(callName, callRoom, settings);
     SoundIds = list.SoundIds;
     SoundGaps = list.SoundGaps;
-    awaited_ = 0; // the end of the old announcement's recording starts nothing now
+    // The old announcement stops now, not when the new one starts.
+    if (playing_) {
+        playing_ = 0;
+        platform::Sound::instance().stop();
+    }
     Timer_Sound->setInterval(100);
     SoundPos = 1;
     Timer_Sound->start();
@@ -119,37 +122,32 @@ void Announcer::Timer_Sound_Timer() {
     Timer_Sound->stop();
     if (SoundPos < 1 || SoundPos > SoundListLast)
         return;
-    quint64 playing = 0;
-    if (SoundPos == 1) {
-        // The chime plays in every call, also with the voice switched off. The sound channel
-        // is shared, so starting it also cuts off whatever still plays.
-        const QString chime = IniRead("소리파일설정", "호출", "").trimmed();
-        if (chime.isEmpty())
-            platform::Sound::instance().stop();
-        else
-            platform::Sound::instance().playFileAsync(platform::localPath(chime));
-    } else {
-        QString libraryPath;
-        playing = WaveRes::WaveResPlay(SoundIds[size_t(SoundPos)], libraryPath);
-    }
-    Timer_Sound->setInterval(SoundGaps[size_t(SoundPos)]);
-    ++SoundPos;
-    if (SoundPos > SoundListLast || SoundIds[size_t(SoundPos)] == 0) {
-        emit ended();
-        return;
-    }
-    // The chime runs on under its pause; a recording has its pause after it.
-    if (playing)
-        awaited_ = playing;
-    else
-        Timer_Sound->start();
+    // The sound at SoundPos plays in every case (the chime also with the voice switched off);
+    // the list then runs to the first 0.
+    std::vector<TimelineStep> steps;
+    do {
+        steps.push_back({SoundIds[size_t(SoundPos)], SoundGaps[size_t(SoundPos)], SoundPos == 1});
+        ++SoundPos;
+    } while (SoundPos <= SoundListLast && SoundIds[size_t(SoundPos)] != 0);
+    const QString chime =
+        steps.front().chime ? IniRead("소리파일설정", "호출", "").trimmed() : QString();
+    playing_ = platform::Sound::instance().playAnnouncement(
+        [steps, chime](const std::function<bool()>& cancelled) -> std::optional<platform::Pcm> {
+            // Finding the files looks into folders: that too is done here, off the screen's
+            // thread.
+            const QString chimeFile = chime.isEmpty() ? QString() : platform::localPath(chime);
+            auto pieces = TimelineLoad(steps, chimeFile, WaveRes::VoiceLibraryPath, cancelled);
+            if (!pieces)
+                return std::nullopt;
+            return TimelineCompose(*pieces).pcm;
+        });
 }
 
 void Announcer::soundFinished(quint64 ticket) {
-    if (ticket == 0 || ticket != awaited_)
+    if (ticket == 0 || ticket != playing_)
         return;
-    awaited_ = 0;
-    Timer_Sound->start();
+    playing_ = 0;
+    emit ended();
 }
 
 } // namespace voice

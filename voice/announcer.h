@@ -41,9 +41,10 @@ SoundList CallVoiceCompose(const QString& callName, const QString& callRoom,
                            const CallVoiceSettings& settings);
 
 // The announcement of the main window: the sound list, its position and the player that walks
-// it on Timer_Sound. Recordings play without holding up the user-interface thread; each pause
-// starts when its recording has ended, so the order and the gaps are those of a player that
-// waits for every recording.
+// it on Timer_Sound. At its tick the player hands the rest of the list to the sound thread,
+// which reads the chime and the recordings and composes them into one timeline of samples:
+// every piece starts where the list says, whatever the sound server's latency, and the
+// user-interface thread never waits for a file or for the server.
 class Announcer : public QObject {
     Q_OBJECT
 public:
@@ -63,18 +64,20 @@ public:
     qint16 SoundPos = 0;
 
 public slots:
-    // The tick of Timer_Sound: plays the sound at SoundPos.
+    // The tick of Timer_Sound: plays the list from SoundPos to its end, which SoundPos then
+    // points at.
     void Timer_Sound_Timer();
 
 signals:
-    // The last sound of the list has started; nothing more follows.
+    // The announcement has been played, or could not be played; a call that cut it off ends
+    // it without this signal.
     void ended();
 
 private:
     void soundFinished(quint64 ticket);
 
     QTimer* Timer_Sound;
-    quint64 awaited_ = 0; // the recording whose end starts the next pause
+    quint64 playing_ = 0; // the announcement on the sound channel
 };
 
 } // namespace voice

@@ -28,15 +28,25 @@ bool isHangulSyllable(char16_t c) {
     return c >= 0xAC00 && c <= 0xD7A3;
 }
 
-QStringList librarySyllables() {
+// The Hangul rows of KS X 1001 hold this many syllables.
+constexpr int KsHangulSyllables = 2350;
+
+QStringList librarySyllables(const Cp949Decoder& decode, QString* error) {
     std::set<char16_t> set;
     for (int lead = 0xB0; lead <= 0xC8; ++lead)
         for (int trail = 0xA1; trail <= 0xFE; ++trail) {
             const char code[2] = {char(lead), char(trail)};
-            const QString s = platform::fromCp949(code, 2);
+            const QString s = decode(code, 2);
             if (s.size() == 1 && isHangulSyllable(s[0].unicode()))
                 set.insert(s[0].unicode());
         }
+    if (set.size() != KsHangulSyllables) {
+        *error = QString("the CP949 converter gives %1 of the %2 Hangul syllables of KS X 1001; "
+                         "is the system's iconv missing its CP949 (UHC) converter?")
+                     .arg(set.size())
+                     .arg(KsHangulSyllables);
+        return {};
+    }
     for (char16_t c : std::u16string_view(Removed))
         set.erase(c);
     for (char16_t c : std::u16string_view(Added))
@@ -99,15 +109,33 @@ QString normalised(const QString& text) {
 
 } // namespace
 
+QStringList SyllableTexts(const Cp949Decoder& decode, QString* error) {
+    const QStringList syllables = librarySyllables(decode, error);
+    if (syllables.isEmpty())
+        return {};
+    const QStringList texts = syllables + namedEntries();
+    if (texts.size() != SyllableLastId - SyllableFirstId + 1) {
+        *error = QString("the syllable table has %1 entries instead of %2")
+                     .arg(texts.size())
+                     .arg(SyllableLastId - SyllableFirstId + 1);
+        return {};
+    }
+    return texts;
+}
+
 void SyllableTableLoad() {
+    SyllableTableLoad(
+        [](const char* data, qsizetype size) { return platform::fromCp949(data, size); });
+}
+
+void SyllableTableLoad(const Cp949Decoder& decode) {
     static std::once_flag once;
-    std::call_once(once, [] {
-        const QStringList texts = librarySyllables() + namedEntries();
-        if (texts.size() != SyllableLastId - SyllableFirstId + 1)
-            qWarning("kovcall: the syllable table has %d entries instead of %d; is the CP949 "
-                     "converter of iconv missing?",
-                     int(texts.size()), SyllableLastId - SyllableFirstId + 1);
-        for (int i = 0; i < texts.size() && SyllableFirstId + i <= SyllableLastId; ++i) {
+    std::call_once(once, [&decode] {
+        QString error;
+        const QStringList texts = SyllableTexts(decode, &error);
+        if (texts.isEmpty())
+            qFatal("kovcall: cannot build the table of the voice library: %s", qPrintable(error));
+        for (int i = 0; i < texts.size(); ++i) {
             const int id = SyllableFirstId + i;
             SyllableTable[size_t(id)] = texts[i];
             const QString key = normalised(texts[i]);

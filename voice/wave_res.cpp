@@ -1,10 +1,11 @@
 #include "wave_res.h"
 
+#include "platform/pcm.h"
 #include "platform/pe_resource.h"
 #include "platform/sound.h"
 #include "platform/winpath.h"
+#include "voice/timeline.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace WaveRes {
@@ -30,12 +31,13 @@ QByteArray WaveResImage(int id, const QString& libraryPath) {
         return {};
     const QString library = platform::localPath(libraryPath);
     if (QFileInfo(library).isFile())
-        return platform::peResourceFile(library, "WAVE", quint16(id)).value_or(QByteArray());
-    QFile file(platform::localPath(VoiceFolderPath(libraryPath) + separatorOf(libraryPath) +
-                                   QString::number(id) + ".wav"));
-    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+        return platform::peResourceFile(library, "WAVE", quint16(id),
+                                        quint32(platform::SoundFileLimit))
+            .value_or(QByteArray());
+    return platform::readSoundFile(platform::localPath(VoiceFolderPath(libraryPath) +
+                                                       separatorOf(libraryPath) +
+                                                       QString::number(id) + ".wav"))
+        .value_or(QByteArray());
 }
 
 quint64 WaveResPlay(int id, QString& libraryPath) {
@@ -43,12 +45,14 @@ quint64 WaveResPlay(int id, QString& libraryPath) {
         return 0;
     if (libraryPath.isEmpty())
         libraryPath = VoiceLibraryPath;
-    const QByteArray image = WaveResImage(id, libraryPath);
-    if (image.isEmpty()) {
-        platform::Sound::instance().stop();
-        return 0;
-    }
-    return platform::Sound::instance().playImage(image);
+    // Read on the sound thread, so a slow library never holds up the screen.
+    return platform::Sound::instance().playAnnouncement(
+        [id, libraryPath](const std::function<bool()>& cancelled) -> std::optional<platform::Pcm> {
+            const auto pieces = voice::TimelineLoad({{id, 0, false}}, {}, libraryPath, cancelled);
+            if (!pieces)
+                return std::nullopt;
+            return voice::TimelineCompose(*pieces).pcm;
+        });
 }
 
 } // namespace WaveRes

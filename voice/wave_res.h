@@ -18,14 +18,14 @@ QString VoiceFolderPath(const QString& libraryPath);
 
 // The recording of id from the library at libraryPath (a Windows path) or, where no library
 // file exists, from the folder store beside it. Empty when the store has no recording of id or
-// the library is damaged.
+// the library is damaged, or when the recording is larger than platform::SoundFileLimit.
 QByteArray WaveResImage(int id, const QString& libraryPath);
 
-// Starts playing the recording of id on the display's sound channel and returns at once. An
-// empty libraryPath is first set to VoiceLibraryPath. Returns the ticket that
-// platform::Sound::finished reports when the recording has ended, or 0 when nothing plays: id 0
-// plays nothing and leaves libraryPath as it was; a recording that is missing plays nothing
-// and stops what still plays.
+// Starts playing the recording of id on the display's sound channel and returns at once; the
+// recording is read on the sound thread. An empty libraryPath is first set to VoiceLibraryPath.
+// Returns the ticket that platform::Sound::finished reports when the recording has ended, or 0
+// for id 0, which plays nothing and leaves libraryPath as it was. A recording that is missing
+// plays nothing and stops what still plays.
 quint64 WaveResPlay(int id, QString& libraryPath);
 
 } // namespace WaveRes

@@ -9,7 +9,7 @@ KOVCALL_PACKAGES=(
   cmake g++ pkg-config make dpkg-dev file
   qt6-base-dev libgl-dev
   mdbtools mdbtools-dev libglib2.0-dev
-  libsndfile1-dev libpulse-dev pulseaudio pulseaudio-utils
+  libsndfile1-dev libpulse-dev libsoxr-dev pulseaudio pulseaudio-utils
   libx11-dev libxext-dev libxss-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick

@@ -6,11 +6,23 @@
 #include <QThread>
 
 #include <cmath>
+#include <cstring>
+
+#include <csignal>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace soundlab {
 
 PulseServer::PulseServer()
     : previous_(qgetenv("PULSE_SERVER")), hadPrevious_(qEnvironmentVariableIsSet("PULSE_SERVER")) {
+    start();
+}
+
+bool PulseServer::start() {
+    ok_ = false;
     const QString dir = dir_.path();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", dir);
@@ -26,7 +38,7 @@ PulseServer::PulseServer()
          "--load=module-null-sink sink_name=kovcall_null rate=44100", "--load=module-always-sink"});
     if (!server_.waitForStarted(10000)) {
         error_ = "pulseaudio did not start: " + server_.errorString();
-        return;
+        return false;
     }
     qputenv("PULSE_SERVER", QByteArray("unix:") + QFile::encodeName(dir) + "/native");
     // Ready once a client gets an answer.
@@ -36,16 +48,17 @@ PulseServer::PulseServer()
         probe.start("pactl", {"info"});
         if (probe.waitForFinished(5000) && probe.exitCode() == 0) {
             ok_ = true;
-            return;
+            return true;
         }
         QThread::msleep(50);
     }
     QFile log(dir + "/log");
     log.open(QIODevice::ReadOnly);
     error_ = "pulseaudio did not answer: " + QString::fromLocal8Bit(log.readAll().right(2000));
+    return false;
 }
 
-PulseServer::~PulseServer() {
+void PulseServer::stop() {
     if (server_.state() != QProcess::NotRunning) {
         server_.terminate();
         if (!server_.waitForFinished(5000)) {
@@ -53,6 +66,19 @@ PulseServer::~PulseServer() {
             server_.waitForFinished(5000);
         }
     }
+}
+
+void PulseServer::freeze() {
+    ::kill(pid_t(server_.processId()), SIGSTOP);
+}
+
+void PulseServer::thaw() {
+    ::kill(pid_t(server_.processId()), SIGCONT);
+}
+
+PulseServer::~PulseServer() {
+    thaw();
+    stop();
     if (hadPrevious_)
         qputenv("PULSE_SERVER", previous_);
     else
@@ -67,21 +93,28 @@ Recorder::~Recorder() {
 bool Recorder::start() {
     QObject::connect(&parec_, &QProcess::readyReadStandardOutput,
                      [this] { data_ += parec_.readAllStandardOutput(); });
-    parec_.start("parec",
-                 {"--device=kovcall_null.monitor", "--raw", "--format=s16le",
-                  "--rate=" + QString::number(RecordRate), "--channels=1", "--latency-msec=10"});
+    parec_.start("parec", {"--device=kovcall_null.monitor", "--raw", "--format=s16le",
+                           "--rate=" + QString::number(RecordRate), "--channels=1"});
     if (!parec_.waitForStarted(10000))
         return false;
     const QDeadlineTimer deadline(10000);
-    while (data_.size() < RecordRate / 10 && !deadline.hasExpired() &&
-           parec_.state() == QProcess::Running) {
+    while (data_.isEmpty() && !deadline.hasExpired() && parec_.state() == QProcess::Running) {
         parec_.waitForReadyRead(100);
         data_ += parec_.readAllStandardOutput();
     }
-    return data_.size() >= RecordRate / 10;
+    sinceFirst_.start();
+    firstBytes_ = data_.size();
+    return !data_.isEmpty();
 }
 
 std::vector<qint16> Recorder::stop() {
+    // The server hands over what the sink played up to now within its buffer's time.
+    const qint64 wanted = firstBytes_ + sinceFirst_.elapsed() * RecordRate / 1000 * 2;
+    const QDeadlineTimer deadline(10000);
+    while (data_.size() < wanted && !deadline.hasExpired() && parec_.state() == QProcess::Running) {
+        parec_.waitForReadyRead(100);
+        data_ += parec_.readAllStandardOutput();
+    }
     parec_.terminate();
     if (!parec_.waitForFinished(5000)) {
         parec_.kill();
@@ -182,6 +215,40 @@ QList<Segment> segments(const std::vector<qint16>& samples, const QList<double>&
             joined.append(s);
     }
     return joined;
+}
+
+SilentServer::SilentServer() : path_(dir_.path() + "/native") {
+    listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path_);
+    if (listener_ < 0 || size_t(name.size()) >= sizeof(address.sun_path))
+        return;
+    memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) < 0 ||
+        listen(listener_, 16) < 0) {
+        close(listener_);
+        listener_ = -1;
+    }
+}
+
+SilentServer::~SilentServer() {
+    for (int fd : connections_)
+        close(fd);
+    if (listener_ >= 0)
+        close(listener_);
+}
+
+int SilentServer::openConnections() {
+    for (int fd; listener_ >= 0 && (fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;)
+        connections_.append(fd);
+    int open = 0;
+    for (int fd : connections_) {
+        pollfd p{fd, POLLRDHUP, 0};
+        if (poll(&p, 1, 0) == 0)
+            ++open;
+    }
+    return open;
 }
 
 int toneIndex(double hertz, const QList<double>& hertzList) {

@@ -99,3 +99,26 @@ TEST_F(Syllables, TableHoldsEveryIdOnceInItsOrder) {
     EXPECT_TRUE(SyllableTable[SyllableFirstId - 1].isEmpty());
     EXPECT_EQ(SyllableTable[2450], "N1-A");
 }
+
+namespace {
+
+// What text conversion gives on a system whose iconv has no CP949 converter: ASCII only.
+QString withoutConverter(const char* data, qsizetype size) {
+    QString out;
+    for (qsizetype i = 0; i < size; ++i)
+        out += static_cast<unsigned char>(data[i]) < 0x80 ? QChar(data[i]) : QChar(0xFFFD);
+    return out;
+}
+
+} // namespace
+
+TEST(SyllableTableWithoutConverter, IsRefusedNotShifted) {
+    QString error;
+    EXPECT_TRUE(SyllableTexts(withoutConverter, &error).isEmpty());
+    EXPECT_TRUE(error.contains("CP949")) << error.toStdString();
+}
+
+TEST(SyllableTableWithoutConverter, EndsTheProgramWithTheReason) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(SyllableTableLoad(withoutConverter), "CP949");
+}

@@ -83,6 +83,14 @@ TEST_F(VoiceStore, PlayingIdZeroLeavesThePathAlone) {
     QString empty;
     EXPECT_EQ(WaveResPlay(0, empty), 0u);
     EXPECT_TRUE(empty.isEmpty());
-    EXPECT_EQ(WaveResPlay(101, empty), 0u); // nothing in the store: nothing plays
+    EXPECT_NE(WaveResPlay(101, empty), 0u); // read and played on the sound thread
     EXPECT_EQ(empty, VoiceLibraryPath);
+}
+
+// A file of 2 GB in the folder store is no recording: it is refused, not read.
+TEST_F(VoiceStore, HugeRecordingIsRefused) {
+    drives.write("c/dudaruvar/voice/101.wav", clip(101));
+    QFile huge(drives.path("c/dudaruvar/voice/101.wav"));
+    ASSERT_TRUE(huge.resize(qint64(2) << 30)); // sparse: takes no room on the disk
+    EXPECT_EQ(WaveResImage(101, VoiceLibraryPath), QByteArray());
 }

@@ -1,5 +1,6 @@
 #include "voice_builder.h"
 
+#include "platform/pcm.h"
 #include "voice/syllable_table.h"
 
 #include <QDir>
@@ -7,11 +8,9 @@
 #include <QSaveFile>
 
 #include <espeak-ng/speak_lib.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 
 namespace voices {
@@ -19,43 +18,6 @@ namespace voices {
 namespace {
 
 constexpr int DingdongId = 2598;
-
-// libsndfile writes the image into memory through these.
-struct MemoryOut {
-    QByteArray* data;
-    sf_count_t pos = 0;
-};
-sf_count_t outLength(void* user) {
-    return static_cast<MemoryOut*>(user)->data->size();
-}
-sf_count_t outSeek(sf_count_t offset, int whence, void* user) {
-    auto* m = static_cast<MemoryOut*>(user);
-    const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->pos : m->data->size();
-    if (base + offset < 0)
-        return -1;
-    m->pos = base + offset;
-    return m->pos;
-}
-sf_count_t outRead(void* ptr, sf_count_t count, void* user) {
-    auto* m = static_cast<MemoryOut*>(user);
-    const sf_count_t n = std::min<sf_count_t>(count, m->data->size() - m->pos);
-    if (n <= 0)
-        return 0;
-    memcpy(ptr, m->data->constData() + m->pos, size_t(n));
-    m->pos += n;
-    return n;
-}
-sf_count_t outWrite(const void* ptr, sf_count_t count, void* user) {
-    auto* m = static_cast<MemoryOut*>(user);
-    if (m->pos + count > m->data->size())
-        m->data->resize(qsizetype(m->pos + count));
-    memcpy(m->data->data() + m->pos, ptr, size_t(count));
-    m->pos += count;
-    return count;
-}
-sf_count_t outTell(void* user) {
-    return static_cast<MemoryOut*>(user)->pos;
-}
 
 qint16 sample(double v) {
     return qint16(std::clamp(std::lround(v * 32767.0), -32767L, 32767L));
@@ -73,19 +35,7 @@ int collect(short* wav, int count, espeak_EVENT*) {
 } // namespace
 
 QByteArray waveImage(const Samples& samples) {
-    QByteArray out;
-    MemoryOut mem{&out};
-    SF_VIRTUAL_IO io{outLength, outSeek, outRead, outWrite, outTell};
-    SF_INFO info{};
-    info.samplerate = samples.rate;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* sf = sf_open_virtual(&io, SFM_WRITE, &info, &mem);
-    if (!sf)
-        return {};
-    sf_write_short(sf, samples.data.data(), sf_count_t(samples.data.size()));
-    sf_close(sf);
-    return out;
+    return platform::waveImage(platform::Pcm{samples.rate, 1, samples.data});
 }
 
 Samples tone(double hertz, int milliseconds, int rate, double amplitude) {
