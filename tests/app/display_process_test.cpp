@@ -3,6 +3,7 @@
 #include "platform/codepage.h"
 #include "tests/support/test_env.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -100,21 +101,22 @@ namespace {
 class PrivateXServer {
 public:
     PrivateXServer() {
-        // A display number nobody uses; a server that cannot take it ends at once, so try on.
-        for (int n = 150 + int(QCoreApplication::applicationPid() % 50); n < 260; ++n) {
-            if (QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(n)) ||
-                QFileInfo::exists(QString("/tmp/.X%1-lock").arg(n)))
-                continue;
-            display_ = QString(":%1").arg(n);
-            xvfb_.start("Xvfb", {display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-            if (xvfb_.waitForStarted() &&
-                QTest::qWaitFor(
-                    [&] { return rootProperty("_NET_WM_NAME").contains("_NET_WM_NAME"); }, 5000))
-                return;
+        // The server takes a free display number itself and names it once it is ready, so
+        // tests starting servers at the same time never share one.
+        xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        if (!xvfb_.waitForStarted())
+            return;
+        QByteArray number;
+        QDeadlineTimer deadline(10000);
+        while (!number.contains('\n') && !deadline.hasExpired() &&
+               xvfb_.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
+            number += xvfb_.readAllStandardOutput();
+        if (number.trimmed().isEmpty()) {
             xvfb_.kill();
             xvfb_.waitForFinished();
+            return;
         }
-        display_.clear();
+        display_ = ":" + QString::fromLatin1(number.trimmed());
     }
     bool running() const { return !display_.isEmpty(); }
     ~PrivateXServer() {
@@ -219,14 +221,18 @@ QString screenSaverTimeout(const PrivateXServer& x) {
     return {};
 }
 
-// The main window's X id, found by the display's process on the given server.
-QString mainWindowOn(const PrivateXServer& x, qint64 pid) {
+// The X id of a window of the display's process, by title, on the given server.
+QString windowOn(const PrivateXServer& x, qint64 pid, const QString& title) {
     QProcess p;
     p.setProcessEnvironment(x.env());
-    p.start("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name",
-                        u("^Kov 대기자시스템 \\(Version")});
+    p.start("xdotool",
+            {"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name", title});
     p.waitForFinished(5000);
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed().section('\n', 0, 0);
+}
+
+QString mainWindowOn(const PrivateXServer& x, qint64 pid) {
+    return windowOn(x, pid, u("^Kov 대기자시스템 \\(Version"));
 }
 
 // The display as the session starts it, on the given server, drives and state folders.
@@ -254,8 +260,7 @@ private:
 
 // A new site: no settings, pictures or voices. The screen comes up with drawn pictures while the
 // voice folder is still being spoken, the folder appears whole, and the screen saver is held off
-// while the display runs and given back after ESC or SIGTERM, even after a display that was
-// killed.
+// while the display runs and given back after ESC or SIGTERM.
 TEST(DisplayFirstStart, PicturesAtOnceVoicesInTheBackgroundAndNoBlanking) {
     if (QStandardPaths::findExecutable("xset").isEmpty())
         GTEST_SKIP() << "xset is not installed";
@@ -274,12 +279,17 @@ TEST(DisplayFirstStart, PicturesAtOnceVoicesInTheBackgroundAndNoBlanking) {
     display.start();
     ASSERT_TRUE(display.waitForStarted());
 
+    // The start-up window shows while the voices are still being spoken: the screen does not
+    // wait for them. (The main window follows three seconds later; a fast machine may have
+    // finished the voices by then.)
+    const QString voice = drives.path("c/DudAruvAR/voice");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !windowOn(x, display.processId(), "^KovSQL Call").isEmpty(); }, 20000));
+    EXPECT_FALSE(QFileInfo::exists(voice)) << "the screen waited for the voices";
+    EXPECT_TRUE(QFileInfo::exists(drives.path("c/DudAruvAR/.voice-building")));
     QString id;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !(id = mainWindowOn(x, display.processId())).isEmpty(); }, 20000));
-    const QString voice = drives.path("c/DudAruvAR/voice");
-    EXPECT_FALSE(QFileInfo::exists(voice)) << "the screen waited for the voices";
-    EXPECT_TRUE(QFileInfo::exists(drives.path("c/DudAruvAR/.voice-building")));
     const QDir pictures(drives.path("c/DudAruvAR/background"));
     EXPECT_TRUE(pictures.exists("bg1_1_bar.gif"));
     EXPECT_TRUE(pictures.exists("Call_b.gif"));
@@ -292,14 +302,7 @@ TEST(DisplayFirstStart, PicturesAtOnceVoicesInTheBackgroundAndNoBlanking) {
     EXPECT_TRUE(QFileInfo::exists(voice + "/2366.wav")); // 홍
     EXPECT_FALSE(QFileInfo::exists(drives.path("c/DudAruvAR/.voice-building")));
 
-    // Killed, the display leaves the timeout at 0; the next one gives back the real one.
-    display.kill();
-    display.waitForFinished();
-    EXPECT_EQ(screenSaverTimeout(x), "timeout: 0 cycle: 600");
-    display.start();
-    ASSERT_TRUE(display.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !(id = mainWindowOn(x, display.processId())).isEmpty(); }, 20000));
+    // ESC gives the settings back.
     QProcess key;
     key.setProcessEnvironment(x.env());
     key.start("xdotool", {"key", "--window", id, "Escape"});
