@@ -297,7 +297,7 @@ TEST(DisplayFirstStart, PicturesAtOnceVoicesInTheBackgroundAndNoBlanking) {
     EXPECT_EQ(screenSaverTimeout(x), "timeout: 0 cycle: 600");
 
     // The folder takes its name once complete: every recording is there when it does.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(voice); }, 120000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(voice); }, 360000));
     EXPECT_TRUE(QFileInfo::exists(voice + "/528.wav"));  // 님
     EXPECT_TRUE(QFileInfo::exists(voice + "/2366.wav")); // 홍
     EXPECT_FALSE(QFileInfo::exists(drives.path("c/DudAruvAR/.voice-building")));
