@@ -3,7 +3,6 @@
 #include "platform/codepage.h"
 #include "tests/support/test_env.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -101,22 +100,24 @@ namespace {
 class PrivateXServer {
 public:
     PrivateXServer() {
-        // The server takes a free display number itself and names it once it is ready, so
-        // tests starting servers at the same time never share one.
-        xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        if (!xvfb_.waitForStarted())
-            return;
-        QByteArray number;
-        QDeadlineTimer deadline(10000);
-        while (!number.contains('\n') && !deadline.hasExpired() &&
-               xvfb_.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
-            number += xvfb_.readAllStandardOutput();
-        if (number.trimmed().isEmpty()) {
+        // A display number nobody uses; a server that cannot take it ends at once, so try on.
+        for (int n = 150 + int(QCoreApplication::applicationPid() % 50); n < 260; ++n) {
+            if (QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(n)) ||
+                QFileInfo::exists(QString("/tmp/.X%1-lock").arg(n)))
+                continue;
+            display_ = QString(":%1").arg(n);
+            xvfb_.start("Xvfb", {display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+            // Another test may have taken the number a moment earlier: the server that answers
+            // must be ours, so ours must still run once one answers.
+            if (xvfb_.waitForStarted() &&
+                QTest::qWaitFor(
+                    [&] { return rootProperty("_NET_WM_NAME").contains("_NET_WM_NAME"); }, 5000) &&
+                !xvfb_.waitForFinished(300))
+                return;
             xvfb_.kill();
             xvfb_.waitForFinished();
-            return;
         }
-        display_ = ":" + QString::fromLatin1(number.trimmed());
+        display_.clear();
     }
     bool running() const { return !display_.isEmpty(); }
     ~PrivateXServer() {
