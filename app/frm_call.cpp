@@ -1,6 +1,7 @@
 #include "frm_call.h"
 
 #include "app/frm_initialize.h"
+#include "config/ini_file.h"
 #include "config/kovcall.h"
 #include "jet/reader.h"
 #include "platform/single_instance.h"
@@ -16,16 +17,14 @@
 #include "screen/tv_program.h"
 #include "screen/units.h"
 #include "screen/window_shapes.h"
+#include "settings_dialog/frm_call_set.h"
 #include "voice/announcer.h"
 #include "voice/syllable_table.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QMessageBox>
-#include <QVBoxLayout>
 
 using namespace KovCall;
 using screen::px;
@@ -76,14 +75,6 @@ void FrmCall::createElements() {
     ImgImage = new QLabel(pnlImgBack);
     ImgImage->setObjectName("ImgImage");
     ImgImage->hide();
-    // Where the TV program should be; says why when it could not be started.
-    lblTvError = new QLabel(pnlImgBack);
-    lblTvError->setObjectName("lblTvError");
-    lblTvError->setGeometry(pnlImgBack->rect().adjusted(40, 40, -40, -40));
-    lblTvError->setAlignment(Qt::AlignCenter);
-    lblTvError->setWordWrap(true);
-    lblTvError->setStyleSheet("color: rgb(220, 228, 236); font-size: 16pt;");
-    lblTvError->hide();
     tv_ = new screen::TvProgram(this);
 
     panels_ = new screen::RoomPanels(pnlBack);
@@ -101,6 +92,8 @@ void FrmCall::createElements() {
     connect(cmdMnuView, &QPushButton::clicked, this, &FrmCall::MenuModeSwitch);
 
     callPopup_ = new screen::CallPopup(pnlBack, pnlHosInfo);
+    connect(callPopup_, &screen::CallPopup::panelShownChanged, this,
+            [this] { applyWindowShape(!modeFlag); });
 }
 
 void FrmCall::createTimers() {
@@ -173,13 +166,17 @@ bool FrmCall::load() {
         platform::createFolder("c:\\DudAruvAR");
     instance_ = std::make_unique<platform::SingleInstance>(
         platform::localPath(QString(ProgramFolder) + "\\kovcall.lock"));
-    if (!instance_->acquire()) {
+    const platform::SingleInstance::Result lock = instance_->acquire(&startError_);
+    if (lock != platform::SingleInstance::Result::Acquired) {
         for (QTimer* t : findChildren<QTimer*>())
             t->stop();
         return false;
     }
 
     IniPath = "c:\\dudaruvar\\KovCall.ini";
+    // Holding the lock, no other display writes the settings: what a write cut short by a
+    // crash left beside the file can go.
+    config::IniFile(platform::localPath(IniPath)).removeLeftoverTempFiles();
 
     const int left = int(WholeNumber(IniRead("FormSet", "Left", "0")));
     const int top = int(WholeNumber(IniRead("FormSet", "Top", "0")));
@@ -189,7 +186,8 @@ bool FrmCall::load() {
     ImgBack->setGeometry(rect());
     cmdMnuView->setGeometry(pxRect(240, 9600, 1245, 315));
     pnlHosInfo->setCaption(IniRead("안내멘트설정", "안내멘트", "오늘도 좋은 하루 되세요!"));
-    pnlHosInfo->setSpeed(int(NumberValue(IniRead("안내멘트설정", "흐르는속도", "30"))));
+    // 0 or less keeps the ticker's own pace; beyond 2000 it would not visibly move at all.
+    pnlHosInfo->setSpeed(int(BoundedNumber(IniRead("안내멘트설정", "흐르는속도", "30"), 0, 2000)));
     reception_->clearQueue();
 
     AppPath = QCoreApplication::applicationDirPath();
@@ -221,8 +219,7 @@ bool FrmCall::load() {
 
     // A popup time of 0 would leave the popup up and the message pump paused for good; values
     // above what the settings dialog offers (99) come only from editing the file by hand.
-    long long seconds = WholeNumber(IniRead("전환시간설정", "화면대기", "5"));
-    seconds = std::clamp<long long>(seconds, 1, 99);
+    const long long seconds = BoundedNumber(IniRead("전환시간설정", "화면대기", "5"), 1, 99);
     Timer4->setInterval(int(seconds * 1000));
     Timer2->start();
     Timer6->start();
@@ -230,7 +227,9 @@ bool FrmCall::load() {
     modeFlag = false;
     MenuModeSwitch();
     SocketBind();
-    background_->setChangeMinutes(WholeNumber(IniRead("전환시간설정", "배경전환", "60")));
+    // 0 or less changes at every tick; more than a year is a year.
+    background_->setChangeMinutes(
+        BoundedNumber(IniRead("전환시간설정", "배경전환", "60"), 0, 366LL * 24 * 60));
     WaveRes::SyllableTableLoad();
     callPopup_->setUpPictures(SetupValue[8]);
     return true;
@@ -334,7 +333,12 @@ void FrmCall::applyWindowShape(bool channelMode) {
     // Rooms and template are read afresh: a save of the settings reshapes at the next switch.
     const int rooms = int(SetupValue[2].trimmed().size());
     const int templateNo = int(NumberValue(SetupValue[11]));
-    const QRegion shape = screen::WindowShape(rooms, templateNo, channelMode);
+    QRegion shape = screen::WindowShape(rooms, templateNo, channelMode);
+    // In "channel" mode the call panel over the ticker is wider than the ticker and reaches
+    // into the opening; while it shows, it is cut out of the TV picture rather than the panel.
+    const QRect panel = callPopup_->shownPanel();
+    if (!shape.isEmpty() && !panel.isEmpty())
+        shape += QRect(pnlBack->mapTo(this, panel.topLeft()), panel.size());
     if (shape.isEmpty())
         clearMask();
     else
@@ -352,10 +356,17 @@ void FrmCall::keepAboveOtherPrograms() {
             w->raise();
 }
 
+// The window shape cuts the TV opening away, so the message is a window of its own, told once
+// and not in the way of the start.
 void FrmCall::showTvProgramError(const QString& command, const QString& reason) {
-    lblTvError->setText(
-        QString::fromUtf8("TV 프로그램을 시작하지 못했습니다\n\n%1\n(%2)").arg(command, reason));
-    lblTvError->show();
+    auto* box = new QMessageBox(
+        QMessageBox::Warning, "KovCall",
+        QString::fromUtf8("TV 프로그램을 시작하지 못했습니다\n\n%1\n(%2)").arg(command, reason),
+        QMessageBox::Ok, this);
+    box->setObjectName("TvProgramError");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
 }
 
 void FrmCall::Timer2_Timer() {
@@ -489,13 +500,9 @@ void FrmCall::endProgram() {
 void FrmCall::showSettingsDialog() {
     platform::TopMostSet(this, "");
     CallSetShow = true;
-    QDialog dialog(this);
-    dialog.setObjectName("FrmCallSet");
-    dialog.setWindowTitle(QString::fromUtf8("환경설정"));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
+    // Modal, while the timers, the ticker and the messages go on behind it; however it closes,
+    // the main window takes the keys and the top again.
+    FrmCallSet dialog(this);
     dialog.exec();
     CallSetShow = false;
     platform::TopMostSet(this, "top");

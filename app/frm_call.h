@@ -40,8 +40,10 @@ public:
     explicit FrmCall(QWidget* parent = nullptr, quint16 messagePort = net::MessageReception::Port);
     ~FrmCall() override;
 
-    // The load step. False when another display already runs: the program ends at once.
+    // The load step. False when another display already runs (the program ends at once) or
+    // when the running display's lock cannot be checked (startError() says why).
     bool load();
+    QString startError() const { return startError_; }
 
     // Re-reads the waiting lists with the reader the settings choose. The read runs off this
     // thread; its tables, redraws and message are applied here in one step. A request while a
@@ -125,6 +127,7 @@ private:
     bool rereadPending_ = false;
     std::thread readThread_;
     bool start_sw = false;
+    QString startError_;
     bool ending_ = false;
     std::unique_ptr<platform::SingleInstance> instance_;
     QPointer<FrmInitialize> FrmInitialize_;
@@ -140,7 +143,6 @@ private:
     QLabel* ImgImage = nullptr;
     screen::RoomPanels* panels_ = nullptr;
     screen::TvProgram* tv_ = nullptr;
-    QLabel* lblTvError = nullptr;
     net::MessageReception* reception_ = nullptr;
     net::MessageInterpreter* interpreter_ = nullptr;
     screen::Background* background_ = nullptr;

@@ -24,8 +24,12 @@ int main(int argc, char* argv[]) {
     app::DrawDefaultPicturesIfNone();
     FrmCall frmCall;
     QObject::connect(&frmCall, &FrmCall::ended, &app, [] { QCoreApplication::exit(0); });
-    if (!frmCall.load())
-        return 0; // another display runs
+    if (!frmCall.load()) {
+        if (frmCall.startError().isEmpty())
+            return 0; // another display runs
+        qCritical("kovcall: %s", qPrintable(frmCall.startError()));
+        return 1;
+    }
     std::optional<platform::ScreenBlankHold> noBlanking;
     if (QGuiApplication::platformName() == "xcb")
         noBlanking.emplace(

@@ -2,7 +2,10 @@
 
 #include "platform/codepage.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace config {
@@ -102,10 +105,21 @@ Line parseLine(const QByteArray& data, qsizetype pos) {
     return line;
 }
 
-QByteArray readAll(const QString& path, bool* exists) {
+enum class FileState { Missing, Read, Unreadable };
+
+FileState readAll(const QString& path, QByteArray* data) {
     QFile f(path);
-    *exists = f.open(QIODevice::ReadOnly);
-    return *exists ? f.readAll() : QByteArray();
+    if (!f.open(QIODevice::ReadOnly)) {
+        data->clear();
+        return f.exists() ? FileState::Unreadable : FileState::Missing;
+    }
+    *data = f.readAll();
+    return f.error() == QFileDevice::NoError ? FileState::Read : FileState::Unreadable;
+}
+
+// Where the lines begin: after a UTF-8 byte-order mark that an editor may have put first.
+qsizetype firstLine(const QByteArray& data) {
+    return data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
 }
 
 // Cuts a value to at most limit bytes without splitting a double-byte character.
@@ -126,15 +140,14 @@ qsizetype cutAtCharBoundary(Span v, qsizetype limit) {
 } // namespace
 
 QByteArray IniFile::readBytes(const QString& section, const QString& key, int bufferSize) const {
-    bool exists = false;
-    const QByteArray data = readAll(path_, &exists);
-    if (!exists || bufferSize <= 1)
+    QByteArray data;
+    if (readAll(path_, &data) != FileState::Read || bufferSize <= 1)
         return {};
     const QByteArray wantSection = platform::toCp949(section.trimmed());
     const QByteArray wantKey = platform::toCp949(key.trimmed());
     bool inSection = false;
     bool seenSection = false;
-    for (qsizetype pos = 0; pos < data.size();) {
+    for (qsizetype pos = firstLine(data); pos < data.size();) {
         Line line = parseLine(data, pos);
         pos = line.end;
         if (line.kind == LineKind::Section) {
@@ -154,9 +167,13 @@ QByteArray IniFile::readBytes(const QString& section, const QString& key, int bu
     return {};
 }
 
-bool IniFile::write(const QString& section, const QString& key, const QString& value) const {
-    bool exists = false;
-    const QByteArray data = readAll(path_, &exists);
+namespace {
+
+// The file's bytes with one key set: the key's line replaced where it exists (keeping the key as
+// spelled in the file and everything around the line), else added at the end of its section, else
+// a new section at the end of the file.
+QByteArray withValue(const QByteArray& data, bool exists, const QString& section,
+                     const QString& key, const QString& value) {
     const QByteArray eol =
         (!exists || data.contains("\r\n") || !data.contains('\n')) ? "\r\n" : "\n";
     const QByteArray wantSection = platform::toCp949(section.trimmed());
@@ -173,7 +190,7 @@ bool IniFile::write(const QString& section, const QString& key, const QString& v
     qsizetype replaceBegin = -1, replaceEnd = -1;
     Span keySpelling{nullptr, nullptr};
     bool inSection = false;
-    for (qsizetype pos = 0; pos < data.size();) {
+    for (qsizetype pos = firstLine(data); pos < data.size();) {
         Line line = parseLine(data, pos);
         if (line.kind == LineKind::Section) {
             if (inSection)
@@ -196,7 +213,6 @@ bool IniFile::write(const QString& section, const QString& key, const QString& v
     }
 
     if (replaceBegin >= 0) {
-        // Keep the key as spelled in the file and everything around the line.
         out.append(data.constData(), replaceBegin);
         out.append(keySpelling.b, keySpelling.size());
         out.append('=');
@@ -214,15 +230,57 @@ bool IniFile::write(const QString& section, const QString& key, const QString& v
             out.append(eol);
         out.append('[' + wantSection + ']' + eol + wantKey + '=' + newValue + eol);
     }
+    return out;
+}
 
-    QSaveFile f(path_);
+bool replaceFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    if (f.write(out) != out.size()) {
+    if (f.write(bytes) != bytes.size()) {
         f.cancelWriting();
         return false;
     }
     return f.commit();
+}
+
+} // namespace
+
+bool IniFile::write(const QString& section, const QString& key, const QString& value) const {
+    return write({{section, key, value}});
+}
+
+bool IniFile::write(const QList<Entry>& entries) const {
+    QByteArray data;
+    const FileState state = readAll(path_, &data);
+    // A file that is there but cannot be read is never replaced by one holding only our keys.
+    if (state == FileState::Unreadable)
+        return false;
+    bool exists = state == FileState::Read;
+    for (const Entry& e : entries) {
+        data = withValue(data, exists, e.section, e.key, e.value);
+        exists = true;
+    }
+    return replaceFile(path_, data);
+}
+
+int IniFile::removeLeftoverTempFiles() const {
+    const QFileInfo file(path_);
+    const QString prefix = file.fileName() + '.';
+    // The temporary files of a write are named after the file with a dot and six letters or
+    // digits; nothing else is touched.
+    static const QRegularExpression suffix(QStringLiteral("^[A-Za-z0-9]{6}$"));
+    int removed = 0;
+    const QDir folder = file.dir();
+    for (const QFileInfo& entry :
+         folder.entryInfoList({prefix + "??????"}, QDir::Files | QDir::Hidden)) {
+        if (!entry.fileName().startsWith(prefix) ||
+            !suffix.match(entry.fileName().mid(prefix.size())).hasMatch())
+            continue;
+        if (QFile::remove(entry.filePath()))
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace config

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -20,8 +21,21 @@ public:
     QByteArray readBytes(const QString& section, const QString& key, int bufferSize = 10000) const;
 
     // Stores the value, creating the file, section or key as needed; every other line of the
-    // file keeps its bytes. The file is replaced atomically. False when it could not be written.
+    // file keeps its bytes. The file is replaced atomically. False when it could not be written,
+    // and when the file is there but cannot be read (it is then left as it is).
     bool write(const QString& section, const QString& key, const QString& value) const;
+
+    struct Entry {
+        QString section, key, value;
+    };
+    // Stores every entry, in order, as write() does one: one read of the file and one atomic
+    // replacement, so the file holds either all of them or none. False when it could not be
+    // written.
+    bool write(const QList<Entry>& entries) const;
+
+    // Removes what writes cut short by a crash left beside the file (its name, a dot and six
+    // letters or digits). Only while no other process writes the file. Returns how many.
+    int removeLeftoverTempFiles() const;
 
     const QString& path() const { return path_; }
 

@@ -120,6 +120,15 @@ long long WholeNumber(const QString& text) {
     return static_cast<long long>(std::nearbyint(v)); // default rounding mode: halves to even
 }
 
+long long BoundedNumber(const QString& text, long long low, long long high) {
+    const double v = std::nearbyint(NumberValue(text));
+    if (v <= double(low))
+        return low;
+    if (v >= double(high))
+        return high;
+    return static_cast<long long>(v);
+}
+
 QString NumberText(double value) {
     if (value == 0)
         return QStringLiteral("0");
@@ -171,16 +180,25 @@ void SetupLoad() {
     for (int i = 0; i <= 8; ++i)
         if (IniRead("진료실설정", "진료실" + QString::number(i), "0") != "0")
             digits += QString::number(i);
+    // Row 0 means all rooms and stands alone; beside other rows (only by editing the file) it
+    // would share room 1's panel, so the numbered rooms win.
+    if (digits.size() > 1 && digits.startsWith('0'))
+        digits.remove(0, 1);
     SetupValue[2] = digits.isEmpty() ? QStringLiteral("0") : digits;
     SetupValue[3].clear();
     SetupValue[4] = lastTrueOption("보여질대기자명칭설정", "보여질대기자명칭", 3);
     SetupValue[5] = lastTrueOption("보여질진료실명칭설정", "진료실명", 3);
     SetupValue[6] = joinedRows("담당의사명설정", "담당의사", "");
     SetupValue[7] = lastTrueOption("음성호출설정", "음성호출사용여부", 2);
-    SetupValue[8] = CallRoomName(int(WholeNumber(IniRead("음성호출설정", "음성호출실", "5"))));
+    SetupValue[8] =
+        CallRoomName(int(BoundedNumber(IniRead("음성호출설정", "음성호출실", "5"), -1, 100)));
     SetupValue[9].clear();
     SetupValue[10] = lastTrueOption("호출화면보일부분설정", "호출화면보일부분", 3);
     SetupValue[11] = IniRead("템플릿설정", "템플릿번호", "1").trimmed();
+    // A number no template can have (a damaged file: "1e99", "-5") gives the first template.
+    const double templateNo = NumberValue(SetupValue[11]);
+    if (templateNo < 1 || templateNo > MaxTemplateNumber)
+        SetupValue[11] = QStringLiteral("1");
     SetupValue[12] = IniRead("예약환자보일설정", "따로보이기", "").trimmed();
     SetupValue[13] = IniRead("호출패널만보일설정", "사용여부", "0").trimmed();
     SetupValue[14] = IniRead("보류환자보일설정", "사용여부", "0").trimmed();
@@ -196,8 +214,8 @@ int PanelOfDigit(QChar digit) {
 RoomCaptions RoomCaptionLoad() {
     RoomCaptions out;
     const QString s = SetupValue[2].trimmed();
-    // RoomNo has room for eight rooms; a ninth digit (row 0 together with rows 1..8, only
-    // possible by editing the file) is left out rather than written past the table.
+    // RoomNo has room for eight rooms (SetupLoad drops row 0 beside other rows); a longer
+    // string is cut rather than written past the table.
     const int n = std::min<int>(int(s.size()), 8);
     RoomNo.fill(0);
     RoomNo[0] = n - 1;
@@ -217,7 +235,7 @@ RoomCaptions RoomCaptionLoad() {
         rc.panel = PanelOfDigit(s[i]);
         const QString plain = d == 0 ? QStringLiteral("진료실") : QString::number(d) + "진료실";
         if (mode == 1) {
-            const QString name = DeptName(int(WholeNumber(rowOf(depts, d))));
+            const QString name = DeptName(int(BoundedNumber(rowOf(depts, d), -1, 100)));
             rc.caption = name == "All" ? plain : name;
         } else if (mode == 2) {
             const QString doctor = rowOf(doctors, d).trimmed();
@@ -234,8 +252,8 @@ RoomCaptions RoomCaptionLoad() {
             // The all-rooms entry reads row 0's key with "진료실" as its default, as d = 0 gives.
             rc.caption = IniRead("진료실설정", "진료실명칭" + QString::number(d), plain);
         } else {
-            const long long v =
-                WholeNumber(IniRead("진료실설정", "진료실명칭호출실" + QString::number(d), "5"));
+            const long long v = BoundedNumber(
+                IniRead("진료실설정", "진료실명칭호출실" + QString::number(d), "5"), -1, 100);
             rc.caption = (v == 5 || v == 6) ? plain : CallRoomName(int(v));
         }
         out.captions << rc;

@@ -30,6 +30,11 @@ QString TrimSpaces(const QString& text);
 double NumberValue(const QString& text);
 // Whole number the way the settings' integer conversion rounds: halves go to the even side.
 long long WholeNumber(const QString& text);
+// A settings number held within what its use can take: the leading numeric part rounded to a
+// whole number, clamped to [low, high] (text without a number reads as 0 before clamping).
+long long BoundedNumber(const QString& text, long long low, long long high);
+// Template numbers beyond this read as the first template.
+constexpr int MaxTemplateNumber = 99;
 // The text of the numeric value ("2.50" -> "2.5", "03" -> "3", "" -> "0").
 QString NumberText(double value);
 

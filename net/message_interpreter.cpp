@@ -204,19 +204,7 @@ void MessageInterpreter::reservationPosition(int& position, QString& room,
 }
 
 int MessageInterpreter::panelOfTable(int table) const {
-    if (table < 0 || table > 7)
-        return 0;
-    const QString digits = roomDigits();
-    int k = table;
-    int offset = 0;
-    if (reservationsApart() && table >= 4) {
-        k = table - 4;
-        offset = 4;
-    }
-    if (k >= digits.size())
-        return 0;
-    const int panel = KovCall::PanelOfDigit(digits[k]) + offset;
-    return panel <= 8 ? panel : 0;
+    return waiting::PanelOfTable(roomDigits(), reservationsApart(), table);
 }
 
 void MessageInterpreter::RecordApply(const QString& record, const QString& source,

@@ -88,6 +88,27 @@ QString localPath(const QString& windowsPath) {
     return resolveBelow(QDir::currentPath(), parts);
 }
 
+QString windowsPath(const QString& localPath) {
+    const QString path = QDir::cleanPath(localPath);
+    QStringList roots{drivesRoot()};
+    const QString canonical = QFileInfo(drivesRoot()).canonicalFilePath();
+    if (!canonical.isEmpty() && canonical != roots.first())
+        roots << canonical;
+    for (const QString& root : roots) {
+        if (!path.startsWith(root + '/'))
+            continue;
+        QStringList parts = path.mid(root.size() + 1).split('/', Qt::SkipEmptyParts);
+        if (parts.isEmpty())
+            break;
+        const QString first = parts.takeFirst();
+        if (first == QLatin1String("unc") && parts.size() >= 2)
+            return "\\\\" + parts.join('\\');
+        if (first.size() == 1 && first[0].isLetter())
+            return first.toUpper() + ":\\" + parts.join('\\');
+    }
+    return localPath;
+}
+
 bool fileExists(const QString& windowsPath) {
     QString p = localPath(windowsPath);
     return !p.isEmpty() && QFileInfo(p).isFile();

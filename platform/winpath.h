@@ -15,6 +15,11 @@ QString drivesRoot();
 // relative to the working folder.
 QString localPath(const QString& windowsPath);
 
+// The path the settings store for a file chosen here: below the drives folder it is the
+// Windows path ("<drives>/c/DudAruvAR/a.gif" -> "C:\DudAruvAR\a.gif", "<drives>/unc/s/x" ->
+// "\\s\x"), so the clinic's Windows programs read it too; any other path stays as it is.
+QString windowsPath(const QString& localPath);
+
 bool fileExists(const QString& windowsPath);   // a regular file
 bool folderExists(const QString& windowsPath); // a folder
 bool entryExists(const QString& windowsPath);  // anything

@@ -38,7 +38,7 @@ Background::Background(QLabel* ImgBack, QObject* parent) : QObject(parent), ImgB
 void Background::setMode(const QString& mode) {
     const int rooms = int(SetupValue[2].trimmed().size());
     name_ = BackgroundName(rooms, SetupValue[11], NumberValue(SetupValue[12]) == 1, mode);
-    load();
+    load(false);
 }
 
 void Background::Timer5_Timer() {
@@ -48,13 +48,16 @@ void Background::Timer5_Timer() {
     counter_ = 0;
     if (!name_.endsWith('o'))
         name_ += "_o";
-    load();
+    // A site without the change picture keeps the mode's picture rather than a bare window.
+    load(true);
 }
 
-void Background::load() {
+void Background::load(bool keepWhenMissing) {
     // A missing picture shows nothing and is not reported: a site may lack the pictures of a
     // mode it never uses.
     const QPixmap pm = LoadPicture(PictureFolder + name_ + ".gif");
+    if (pm.isNull() && keepWhenMissing)
+        return;
     if (pm.isNull())
         ImgBack_->clear();
     else

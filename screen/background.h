@@ -47,7 +47,7 @@ public:
     long long limit() const { return limit_; }
 
 private:
-    void load();
+    void load(bool keepWhenMissing);
 
     QLabel* ImgBack_;
     QString name_;

@@ -11,6 +11,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+
 using namespace KovCall;
 
 namespace screen {
@@ -28,17 +30,55 @@ QLabel* label(QWidget* parent, const char* name, QRect designed, const char* fam
     l->setAlignment(align | Qt::AlignVCenter);
     l->setFont(fontOf(QString::fromUtf8(family), points, true));
     setTextColour(l, colour);
-    l->setProperty("designedRight", designed.right());
+    l->setProperty("designed", designed);
     return l;
 }
 
-// A label that sizes itself to its text keeps its right edge where it was designed, so a
-// right-aligned name grows to the left.
-void setAutoSized(QLabel* l, const QString& text) {
+QRect designedRect(const QLabel* l) {
+    return l->property("designed").toRect();
+}
+
+// Keeps a rectangle inside its picture: pushed left from the right edge and up from the bottom
+// edge, never past the top left corner.
+QRect insidePicture(QRect r, const QSize& picture) {
+    r.moveLeft(std::max(0, std::min(r.left(), picture.width() - r.width())));
+    r.moveTop(std::max(0, std::min(r.top(), picture.height() - r.height())));
+    return r;
+}
+
+} // namespace
+
+QRect CallLabelPlace(const QRect& designed, const QSize& text, int floor, const QSize& picture) {
+    QRect r(0, designed.top(), text.width(), text.height());
+    r.moveRight(designed.right());
+    if (r.left() < floor)
+        r.moveLeft(floor);
+    return insidePicture(r, picture);
+}
+
+namespace {
+
+// A right-aligned label that sizes itself to its text. The places were written for fonts
+// narrower and lower than the ones here: the label keeps its written right edge where the text
+// fits, else it starts at floor and grows to the right, and it stays inside its picture.
+void setAutoSized(QLabel* l, const QString& text, int floor) {
     l->setText(text);
-    l->adjustSize();
-    const int right = l->property("designedRight").toInt();
-    l->move(right - l->width() + 1, l->y());
+    l->setGeometry(
+        CallLabelPlace(designedRect(l), l->sizeHint(), floor, l->parentWidget()->size()));
+}
+
+// The room-name label keeps its written size; it moves right only to clear the room number.
+void placeRoomName(QLabel* l, int floor) {
+    QRect r = designedRect(l);
+    if (r.left() < floor)
+        r.moveLeft(floor);
+    l->setGeometry(insidePicture(r, l->parentWidget()->size()));
+}
+
+// Left edge a label right of `left` may start at: a small gap after it, or anywhere when the
+// label on the left shows nothing.
+int after(const QLabel* left) {
+    return left->text().isEmpty() ? 0 : left->geometry().right() + 1 + CallLabelGap;
 }
 
 void loadPicture(QLabel* target, const char* file) {
@@ -125,24 +165,34 @@ bool CallPopup::show(const QString& callName, const QString& callRoom, int roomC
     const QString number = roomCount > 0 ? callRoom : QString();
     if (where == "1") {
         ticker_->hide();
-        setAutoSized(lblCallNm_, name);
-        setAutoSized(lblCallJin_, number);
-        pnlCall_->setGeometry(ticker_->x(), ticker_->y(), ticker_->width(), pnlCall_->height());
+        setAutoSized(lblCallNm_, name, designedRect(lblCallNm_).left());
+        setAutoSized(lblCallJin_, number, after(lblCallNm_));
+        placeRoomName(lblCallSil_, after(lblCallJin_));
+        // The panel takes the ticker's place; where the ticker is narrower than the picture
+        // ("channel" mode) the panel widens around the ticker's middle, kept on the window.
+        const int width = std::max(ticker_->width(), picCall_->width());
+        const int windowWidth = pnlCall_->parentWidget()->width();
+        const int left = std::clamp(ticker_->x() + (ticker_->width() - width) / 2, 0,
+                                    std::max(0, windowWidth - width));
+        pnlCall_->setGeometry(left, ticker_->y(), width, pnlCall_->height());
         picCall_->move((pnlCall_->width() - picCall_->width()) / 2,
                        (pnlCall_->height() - picCall_->height()) / 2);
         pnlCall_->show();
         pnlCall_->raise();
+        emit panelShownChanged(true);
         return true;
     }
     if (where != "0")
         return false; // "2", or no option chosen: the call is only heard
-    setAutoSized(popup_->lblCallNm, name);
+    // The name never starts left of its written place: the default picture has its speaker
+    // there.
+    setAutoSized(popup_->lblCallNm, name, designedRect(popup_->lblCallNm).left());
     if (!roomNameMode()) {
-        setAutoSized(popup_->lblCallJin, number);
+        setAutoSized(popup_->lblCallJin, number, 0);
     } else {
-        setAutoSized(popup_->lblCallJin, QString());
+        setAutoSized(popup_->lblCallJin, QString(), 0);
         const QString roomName = CallRoomName(
-            int(WholeNumber(IniRead("진료실설정", "진료실명칭호출실" + callRoom, "5"))));
+            int(BoundedNumber(IniRead("진료실설정", "진료실명칭호출실" + callRoom, "5"), -1, 100)));
         loadPicture(picCall_, "CallBg0.gif");
         loadPicture(popup_->ImgCallBg, "Call_b0.gif");
         for (QLabel* l : {lblCallSil_, popup_->lblCallSil}) {
@@ -150,6 +200,7 @@ bool CallPopup::show(const QString& callName, const QString& callRoom, int roomC
             l->show();
         }
     }
+    placeRoomName(popup_->lblCallSil, after(popup_->lblCallJin));
     if (NumberValue(SetupValue[13]) != 1) {
         const QRect m = mainWindow_->frameGeometry();
         popup_->move(m.left() + (m.width() - popup_->width()) / 2,
@@ -164,13 +215,16 @@ bool CallPopup::show(const QString& callName, const QString& callRoom, int roomC
 }
 
 void CallPopup::hide() {
-    pnlCall_->hide();
+    hidePanel();
     ticker_->show();
     popup_->hide();
 }
 
 void CallPopup::hidePanel() {
+    const bool wasShown = !pnlCall_->isHidden();
     pnlCall_->hide();
+    if (wasShown)
+        emit panelShownChanged(false);
 }
 
 } // namespace screen

@@ -1,11 +1,19 @@
 #pragma once
 
 #include <QLabel>
+#include <QRect>
 #include <QWidget>
 
 namespace screen {
 
 class Ticker;
+
+// Pixels between a call label and the one on its right.
+constexpr int CallLabelGap = 4;
+
+// Where a right-aligned call label of text size `text` stands in its picture: at its written
+// right edge when the text fits, never left of floor, and inside the picture.
+QRect CallLabelPlace(const QRect& designed, const QSize& text, int floor, const QSize& picture);
 
 // The call popup window: the called patient's name and room over the middle of the TV picture.
 class FrmCallPnl : public QWidget {
@@ -43,7 +51,13 @@ public:
     void hidePanel();
 
     QWidget* pnlCall() const { return pnlCall_; }
+    // The panel over the ticker where it shows, in its parent's coordinates; empty when hidden.
+    QRect shownPanel() const { return pnlCall_->isHidden() ? QRect() : pnlCall_->geometry(); }
     FrmCallPnl* popup() const { return popup_; }
+
+signals:
+    // The panel over the ticker appeared or went: the window's shape must let it be seen.
+    void panelShownChanged(bool shown);
 
 private:
     QWidget* mainWindow_;

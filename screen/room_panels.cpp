@@ -8,9 +8,12 @@
 #include "waiting/wait_table.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
+
 #include <QWidget>
+#include <algorithm>
 
 using namespace KovCall;
 
@@ -51,6 +54,14 @@ void PatientBox::paintEvent(QPaintEvent* event) {
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     }
     QLabel::paintEvent(event);
+}
+
+double LargestSizeInRow(const QString& family, bool bold, double size, int rowPixels) {
+    // A size no screen can show is brought down to the row before its font is built.
+    size = std::min(size, double(rowPixels));
+    while (size > 1 && QFontMetrics(fontOf(family, size, bold)).height() > rowPixels)
+        size -= 0.5;
+    return size;
 }
 
 bool FontUsable(const QString& family) {
@@ -132,8 +143,14 @@ void RoomPanels::Arrange_Img(int n) {
     // No size, or one no font can have: the template's own size.
     if (nameSize <= 0)
         nameSize = NameSizeDefault(n, t);
+    nameSize = LargestSizeInRow(font_, lblNm(101)->font().bold(), nameSize, px(RowPitch));
     const bool times = NumberValue(SetupValue[16]) != 0;
+    arrange(digits, n, t, font_, nameSize, times);
+}
 
+void RoomPanels::arrange(const QString& digits, int n, int t, const QString& font, double nameSize,
+                         bool times) {
+    font_ = font;
     const QColor white(255, 255, 255), boxText(0, 58, 176), reserveText(220, 245, 104);
     const QColor black(0, 0, 0);
     for (const PanelPlace& pl : TemplatePlaces(n, t)) {

@@ -53,6 +53,10 @@ public:
     // Places every panel for n rooms and the template of the loaded settings (slot 11), with
     // the font, name size and receipt-time choice of the settings file. Runs once at start-up.
     void Arrange_Img(int n);
+    // The arrangement itself, for a room digit string, template, font, name size and the
+    // receipt-time choice given here rather than read from the settings.
+    void arrange(const QString& digits, int n, int t, const QString& font, double nameSize,
+                 bool times);
     void Arrange_JinLabel(QLabel* label, int column, int x, int gap, int y, const QString& font,
                           double size, const QColor& colour);
     void Arrange_JinPanel(QLabel* box, int column, int x, int gap, int y, int width, int height,
@@ -93,5 +97,9 @@ private:
 
 // Whether a font family can be used here: installed, or standing in for one that is.
 bool FontUsable(const QString& family);
+
+// The name size of the lists, limited to what one row of rowPixels holds in that font: a size
+// from a damaged settings file would run every name into the next row.
+double LargestSizeInRow(const QString& family, bool bold, double size, int rowPixels);
 
 } // namespace screen

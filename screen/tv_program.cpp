@@ -14,10 +14,18 @@
 
 namespace screen {
 
-QString TvWindowTitle(const QString& command) {
+namespace {
+
+bool looksLikeWindowsPath(const QString& p) {
+    return (p.size() >= 2 && p[1] == ':' && p[0].isLetter()) || p.contains('\\');
+}
+
+// The file name of a path up to its first ".", walking back from the end to the last "\" or
+// "/".
+QString titleOfPath(const QString& path) {
     QString collected;
-    for (qsizetype i = command.size() - 1; i >= 0; --i) {
-        const QChar c = command[i];
+    for (qsizetype i = path.size() - 1; i >= 0; --i) {
+        const QChar c = path[i];
         if (c == '\\' || c == '/')
             break;
         if (c == '.')
@@ -26,12 +34,6 @@ QString TvWindowTitle(const QString& command) {
             collected.prepend(c);
     }
     return collected;
-}
-
-namespace {
-
-bool looksLikeWindowsPath(const QString& p) {
-    return (p.size() >= 2 && p[1] == ':' && p[0].isLetter()) || p.contains('\\');
 }
 
 // A process that has ended but was not yet reaped by its parent counts as ended.
@@ -48,11 +50,46 @@ bool running(qint64 pid) {
 
 } // namespace
 
+QString TvWindowTitle(const QString& command) {
+    const QString trimmed = command.trimmed();
+    // A Windows command line keeps the title it always had: the walk runs over the whole line,
+    // which an unquoted program path with spaces needs.
+    if (looksLikeWindowsPath(trimmed))
+        return titleOfPath(trimmed);
+    const QStringList words = QProcess::splitCommand(trimmed);
+    return words.isEmpty() ? QString() : titleOfPath(words.first());
+}
+
+TvCommand SplitTvCommand(const QString& command) {
+    const QString trimmed = command.trimmed();
+    TvCommand out;
+    if (trimmed.isEmpty())
+        return out;
+    // Windows reads an unquoted program path with spaces by trying where the path may end;
+    // the longest leading part of the line that names an existing file is the program.
+    if (!trimmed.startsWith('"') && looksLikeWindowsPath(trimmed)) {
+        for (qsizetype end = trimmed.size(); end > 0; end = trimmed.lastIndexOf(' ', end - 1)) {
+            const QString candidate = trimmed.left(end).trimmed();
+            if (!candidate.contains(' '))
+                break; // one word: the plain split below finds the same
+            if (platform::fileExists(candidate)) {
+                out.program = candidate;
+                out.arguments = QProcess::splitCommand(trimmed.mid(end));
+                return out;
+            }
+        }
+    }
+    out.arguments = QProcess::splitCommand(trimmed);
+    if (!out.arguments.isEmpty())
+        out.program = out.arguments.takeFirst();
+    return out;
+}
+
 bool TvProgram::start(const QString& command, QString* reason) {
-    QStringList args = QProcess::splitCommand(command.trimmed());
-    if (args.isEmpty())
+    const TvCommand split = SplitTvCommand(command);
+    if (split.program.isEmpty())
         return true; // nothing to start
-    QString program = args.takeFirst();
+    QString program = split.program;
     if (looksLikeWindowsPath(program))
         program = platform::localPath(program);
     const QString found =
@@ -68,7 +105,7 @@ bool TvProgram::start(const QString& command, QString* reason) {
     }
     QProcess process;
     process.setProgram(found);
-    process.setArguments(args);
+    process.setArguments(split.arguments);
     qint64 pid = 0;
     if (!process.startDetached(&pid)) {
         if (reason)
@@ -80,7 +117,7 @@ bool TvProgram::start(const QString& command, QString* reason) {
 }
 
 void TvProgram::close(const QString& command, int graceMs) {
-    const QString title = TvWindowTitle(command.trimmed());
+    const QString title = TvWindowTitle(command);
     if (!title.isEmpty())
         platform::closeWindowsTitled(title);
     if (!running(pid_))
@@ -90,6 +127,7 @@ void TvProgram::close(const QString& command, int graceMs) {
     waited.start();
     while (running(pid_) && waited.elapsed() < graceMs)
         QThread::msleep(50);
+    // Neither its title nor its windows ended it.
     if (running(pid_))
         ::kill(pid_t(pid_), SIGTERM);
 }

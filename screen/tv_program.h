@@ -2,12 +2,22 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace screen {
 
-// The window title the TV program is expected to carry: the file name of the command up to its
-// first ".", found by walking back from the end to the last "\" or "/".
+// The window title the TV program is expected to carry: the file name of the program up to its
+// first ".", found by walking back to the last "\" or "/". For a Linux command line the program
+// is its first word; a Windows command line is walked from its end, as it always was.
 QString TvWindowTitle(const QString& command);
+
+struct TvCommand {
+    QString program; // as written: a Windows path, a Linux path or a name to look up
+    QStringList arguments;
+};
+// Splits the command line without a shell. An unquoted Windows path with spaces ends where the
+// longest leading part of the line names an existing file, as Windows finds it.
+TvCommand SplitTvCommand(const QString& command);
 
 // The television program that runs in the middle of the screen.
 class TvProgram : public QObject {

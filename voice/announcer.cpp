@@ -43,7 +43,10 @@ qint16 SoundPause(int base, float speed) {
 CallVoiceSettings CallVoiceSettingsRead(const QString& callRoom) {
     CallVoiceSettings s;
     s.voiceOn = NumberValue(SetupValue[7]) == 1;
-    s.speed = float(NumberValue(IniRead("음성호출설정", "음성호출시간", "0")));
+    // A number beyond what a float holds ("1e99" in a damaged file) is brought into its range
+    // first; any factor this large already gives the longest pause.
+    s.speed =
+        float(std::clamp(NumberValue(IniRead("음성호출설정", "음성호출시간", "0")), -1e9, 1e9));
     s.roomCountLess1 = RoomNo[0];
     s.callRoomName = SetupValue[8];
     s.roomNameMode = NumberValue(IniRead("진료실설정", "진료실명칭변경", "0")) == 1 &&

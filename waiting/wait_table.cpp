@@ -1,5 +1,7 @@
 #include "wait_table.h"
 
+#include "config/kovcall.h"
+
 #include <algorithm>
 
 namespace waiting {
@@ -84,14 +86,20 @@ int WaitTable::count() const {
     return n;
 }
 
-int PanelOfTable(const QString& roomDigits, int table) {
-    const QString s = roomDigits.trimmed();
-    const int k = table % 4;
-    if (table < 0 || table > 7 || k >= s.size())
+int PanelOfTable(const QString& roomDigits, bool reservationsApart, int table) {
+    if (table < 0 || table > 7)
         return 0;
-    const int d = s[k].digitValue();
-    const int panel = d <= 0 ? 1 : d;
-    return table >= 4 ? panel + 4 : panel;
+    int k = table;
+    int offset = 0;
+    if (reservationsApart && table >= 4) {
+        k = table - 4;
+        offset = 4;
+    }
+    const QString digits = roomDigits.trimmed();
+    if (k >= digits.size())
+        return 0;
+    const int panel = KovCall::PanelOfDigit(digits[k]) + offset;
+    return panel <= 8 ? panel : 0;
 }
 
 } // namespace waiting

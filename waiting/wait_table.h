@@ -52,8 +52,9 @@ private:
 // string; table k + 4 that room's reservations when they are shown apart.
 using SpData = std::array<WaitTable, 8>;
 
-// Panel of table k for the room digit string (slot 2): the digit's value, "0" in panel 1;
-// reservation tables k + 4 use the room's panel + 4. 0 when the table belongs to no room.
-int PanelOfTable(const QString& roomDigits, int table);
+// Panel of table k for the room digit string (slot 2): the panel of the digit at position k + 1
+// ("0" in panel 1). With reservations apart, tables 4..7 are the reservations of positions
+// 1..4, in the room's panel + 4. 0 when the table belongs to no panel.
+int PanelOfTable(const QString& roomDigits, bool reservationsApart, int table);
 
 } // namespace waiting

@@ -2,12 +2,15 @@
 #include "app/frm_initialize.h"
 #include "config/kovcall.h"
 #include "platform/codepage.h"
+#include "screen/background.h"
 #include "screen/room_panels.h"
+#include "screen/ticker.h"
 #include "tests/support/test_env.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -91,6 +94,57 @@ TEST_F(MainWindow, PopupTimeOutsideWhatTheTimerCanHoldIsKeptInRange) {
         ASSERT_TRUE(w.load());
         EXPECT_EQ(w.Timer4->interval(), c.interval) << c.value;
     }
+}
+
+TEST_F(MainWindow, OddNumbersFromADamagedFileAreHeldToWhatTheirUseTakes) {
+    struct Case {
+        const char* value;
+        int tickerSpeed;          // 흐르는속도: 0 or less runs at the default pace
+        long long changeLimit;    // 배경전환 in ten-second ticks
+        int popupInterval;        // 화면대기
+        double largestNameHeight; // 글자크기: the row is 48 pixels high
+    } cases[] = {
+        {"1e99", 2000, 366LL * 24 * 60 * 6, 99000, 48},
+        {"-5", 0, 0, 1000, 48},
+        {"-1e99", 0, 0, 1000, 48},
+        {"20", 20, 20 * 6, 20000, 48},
+    };
+    for (const auto& c : cases) {
+        testenv::Drives fresh;
+        fresh.write("c/dudaruvar/KovCall.ini",
+                    platform::toCp949(u("[안내멘트설정]\r\n흐르는속도=%1\r\n[전환시간설정]\r\n"
+                                        "배경전환=%1\r\n화면대기=%1\r\n[환자리스트설정]\r\n"
+                                        "글자크기=%1\r\n[진료실설정]\r\n진료실1=1\r\n")
+                                          .arg(c.value)));
+        FrmCall w;
+        ASSERT_TRUE(w.load());
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(w.findChild<screen::Ticker*>("pnlHosInfo")->speed(), c.tickerSpeed);
+        EXPECT_EQ(w.background()->limit(), c.changeLimit);
+        EXPECT_EQ(w.Timer4->interval(), c.popupInterval);
+        const QFont name = w.roomPanels()->lblNm(101)->font();
+        EXPECT_GT(name.pointSizeF(), 0);
+        EXPECT_LE(QFontMetrics(name).height(), c.largestNameHeight);
+    }
+}
+
+TEST_F(MainWindow, WhatAWriteCutShortLeftBesideTheSettingsGoesAtStart) {
+    settings("[FormSet]\r\nLeft=0\r\n");
+    drives.write("c/dudaruvar/KovCall.ini.a1B2c3", "[FormSet]\r\nLeft=15\r\n");
+    drives.write("c/dudaruvar/KovCall.ini.old", "kept");
+    auto w = load();
+    const QStringList left = QDir(drives.path("c/dudaruvar")).entryList({"KovCall.ini*"});
+    EXPECT_EQ(left, (QStringList{"KovCall.ini", "KovCall.ini.old"}));
+}
+
+TEST_F(MainWindow, ALockThatCannotBeTakenIsAnErrorNotASecondDisplay) {
+    // The program folder's place is taken by a file.
+    drives.write("c/dudaruvar", "not a folder");
+    FrmCall w;
+    EXPECT_FALSE(w.load());
+    EXPECT_TRUE(w.startError().contains("kovcall.lock")) << w.startError().toStdString();
+    for (QTimer* t : w.findChildren<QTimer*>())
+        EXPECT_FALSE(t->isActive());
 }
 
 TEST_F(MainWindow, StartupStageShowsTheStartupWindowThenTheMainWindow) {
@@ -203,6 +257,7 @@ TEST_F(MainWindow, SecondInstanceEndsAtItsLoadStep) {
     const QByteArray before = drives.read("c/dudaruvar/KovCall.ini");
     FrmCall second;
     EXPECT_FALSE(second.load());
+    EXPECT_TRUE(second.startError().isEmpty()); // not an error: the display runs already
     EXPECT_EQ(drives.read("c/dudaruvar/KovCall.ini"), before);
     for (QTimer* t : second.findChildren<QTimer*>())
         EXPECT_FALSE(t->isActive());

@@ -1,10 +1,17 @@
+#include "config/ini_file.h"
 #include "config/kovcall.h"
 #include "platform/codepage.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace KovCall;
 
@@ -140,4 +147,50 @@ TEST_F(IniTest, TenMegabyteFileStillWorks) {
     IniWrite("head", "k", "w");
     EXPECT_EQ(IniRead("head", "k", ""), "w");
     EXPECT_EQ(IniRead("tail", "last", ""), "end");
+}
+
+TEST_F(IniTest, AByteOrderMarkDoesNotHideTheFirstSection) {
+    bytes("\xEF\xBB\xBF" + platform::toCp949(QString::fromUtf8("[FormSet]\r\nLeft=-15360\r\n")));
+    EXPECT_EQ(IniRead("FormSet", "Left", "0"), "-15360");
+    IniWrite("FormSet", "Top", "30");
+    // The mark and the section stay as they were; the key joins the first section.
+    EXPECT_EQ(drives.read("c/dudaruvar/KovCall.ini"),
+              "\xEF\xBB\xBF[FormSet]\r\nLeft=-15360\r\nTop=30\r\n");
+}
+
+TEST_F(IniTest, AFileThatCannotBeReadIsNeverReplacedByAWrite) {
+    // Something that exists under the settings file's name but cannot be opened for reading.
+    const QString path = drives.path("c/dudaruvar/KovCall.ini");
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    ASSERT_LT(size_t(native.size()), sizeof(addr.sun_path));
+    std::memcpy(addr.sun_path, native.constData(), size_t(native.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+
+    EXPECT_EQ(IniRead("FormSet", "Left", "default"), "default");
+    EXPECT_FALSE(config::IniFile(path).write("FormSet", "Left", "15"));
+    IniWrite("FormSet", "Top", "30");
+    EXPECT_FALSE(QFileInfo(path).isFile()) << "replaced by a file holding one key";
+    EXPECT_TRUE(QDir(drives.path("c/dudaruvar")).entryList({"KovCall.ini.*"}).isEmpty());
+    ::close(fd);
+}
+
+TEST_F(IniTest, WhatAWriteCutShortLeftBesideTheFileIsRemoved) {
+    file("[FormSet]\r\nLeft=0\r\n");
+    const QString path = drives.path("c/dudaruvar/KovCall.ini");
+    // Where the file system has no unnamed temporary files, a write killed between writing the
+    // new file aside and putting it in place leaves it under this name.
+    drives.write("c/dudaruvar/KovCall.ini.aB3xYz", "[FormSet]\r\nLeft=15\r\n");
+    // Files of other names beside it stay.
+    drives.write("c/dudaruvar/KovCall.ini.bak", "keep");
+    drives.write("c/dudaruvar/KovCall.ini.Ab12Cd.txt", "keep");
+    drives.write("c/dudaruvar/KovCall.ini.Ab12C", "keep");
+
+    EXPECT_EQ(config::IniFile(path).removeLeftoverTempFiles(), 1);
+    EXPECT_EQ(QDir(drives.path("c/dudaruvar")).entryList({"KovCall.ini.*"}, QDir::Files),
+              (QStringList{"KovCall.ini.Ab12C", "KovCall.ini.Ab12Cd.txt", "KovCall.ini.bak"}));
+    EXPECT_EQ(IniRead("FormSet", "Left", ""), "0");
 }

@@ -145,17 +145,68 @@ TEST_F(Settings, DoctorModeMovesTheCaption) {
     EXPECT_EQ(rc.doctorBoxes[0].caption, u("Dr.김의사"));
 }
 
-TEST_F(Settings, NineRoomDigitsStayInsideTheRoomTable) {
+TEST_F(Settings, RowZeroBesideOtherRowsGivesWayToRoomsOneToEight) {
+    // Nine rows set (only by editing the file): rooms 1 to 8, each in its own panel; "all rooms"
+    // would share room 1's panel.
     QString text = u("[진료실설정]\r\n");
     for (int i = 0; i <= 8; ++i)
         text += u("진료실%1=1\r\n").arg(i);
     drives.write("c/dudaruvar/KovCall.ini", platform::toCp949(text));
     SetupLoad();
-    EXPECT_EQ(SetupValue[2], "012345678");
+    EXPECT_EQ(SetupValue[2], "12345678");
     RoomCaptions rc = RoomCaptionLoad();
     EXPECT_EQ(RoomNo[0], 7);
-    EXPECT_EQ(RoomNo[8], 7);
-    EXPECT_EQ(rc.captions.size(), 8);
+    EXPECT_EQ(RoomNo[1], 1);
+    EXPECT_EQ(RoomNo[8], 8);
+    QList<int> panels;
+    for (const auto& c : rc.captions)
+        panels << c.panel;
+    EXPECT_EQ(panels, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+
+    file("[진료실설정]\r\n진료실0=1\r\n진료실1=1\r\n");
+    SetupLoad();
+    EXPECT_EQ(SetupValue[2], "1");
+    file("[진료실설정]\r\n진료실0=1\r\n");
+    SetupLoad();
+    EXPECT_EQ(SetupValue[2], "0"); // alone it still means all rooms
+}
+
+TEST_F(Settings, ATemplateNumberNoTemplateCanHaveReadsAsTheFirst) {
+    const struct {
+        const char* value;
+        const char* slot;
+    } cases[] = {{"1e99", "1"}, {"-5", "1"},  {"0", "1"},  {"100", "1"},
+                 {"3", "3"},    {"99", "99"}, {" 2 ", "2"}};
+    for (const auto& c : cases) {
+        file((std::string("[템플릿설정]\r\n템플릿번호=") + c.value + "\r\n").c_str());
+        SetupLoad();
+        EXPECT_EQ(SetupValue[11], c.slot) << c.value;
+    }
+}
+
+TEST_F(Settings, APositionFarOutsideItsListNamesNothing) {
+    // "1e99" once read as position 0 (검사실); 2^32 + 4 as position 4 (주사실).
+    for (const char* value : {"1e99", "4294967300", "-1e99"}) {
+        file((std::string("[음성호출설정]\r\n음성호출실=") + value +
+              "\r\n[진료실설정]\r\n진료실2=1\r\n진료실명칭변경=1\r\n진료실명칭설정1=True\r\n"
+              "진료실명칭호출실2=" +
+              value + "\r\n[진료과설정]\r\n진료과2=" + value +
+              "\r\n[보여질진료실명칭설정]\r\n진료실명0=True\r\n")
+                 .c_str());
+        SetupLoad();
+        EXPECT_EQ(SetupValue[8], "") << value;
+        EXPECT_EQ(captions(RoomCaptionLoad()), QStringList{"2:"}) << value;
+    }
+}
+
+TEST(BoundedNumber, ClampsWhatADamagedFileHolds) {
+    const struct {
+        const char* text;
+        long long low, high, result;
+    } cases[] = {{"1e99", 1, 99, 99}, {"-5", 1, 99, 1},  {"-1e99", 0, 2000, 0}, {"30", 0, 2000, 30},
+                 {"2.5", 1, 99, 2},   {"abc", 1, 99, 1}, {"&H10&", 0, 100, 16}};
+    for (const auto& c : cases)
+        EXPECT_EQ(BoundedNumber(u(c.text), c.low, c.high), c.result) << c.text;
 }
 
 TEST_F(Settings, DefaultWriteCompletesAFirstRunFile) {

@@ -1,5 +1,6 @@
 // The display program itself under a flood of messages from kovcall-send: it must keep running
-// and drawing, log every message it accepted, in order, and keep its memory bounded.
+// and drawing, and log every message it accepted, in order. Its memory is printed for the
+// reader, not judged: 20000 short messages stay small whether or not the queue has a bound.
 #include "net_support.h"
 #include "platform/codepage.h"
 #include "tests/support/test_env.h"
@@ -152,9 +153,16 @@ TEST(DisplayFlood, KeepsRunningAndDrawingAndLogsEveryAcceptedMessageInOrder) {
                 "20000 datagrams dropped by the kernel\n",
                 rssBefore, rssPeak, dropped);
 
-    // Every accepted message, in the order sent, each once, none made up.
+    // Every accepted message, in the order sent, each once, none made up. The kernel's count of
+    // drops takes in the unframed datagrams too, which are never logged: with drops, the lines
+    // lie between the framed messages less every drop and all framed messages.
     lines = lines.mid(probes);
-    EXPECT_EQ(lines.size(), framedSent.size() - dropped);
+    if (dropped == 0) {
+        EXPECT_EQ(lines.size(), framedSent.size());
+    } else {
+        EXPECT_GE(lines.size(), framedSent.size() - dropped);
+        EXPECT_LE(lines.size(), framedSent.size());
+    }
     qsizetype at = 0;
     for (const QByteArray& line : lines) {
         const QString message = platform::fromCp949(line).mid(10);

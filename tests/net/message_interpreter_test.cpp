@@ -91,6 +91,11 @@ struct Case {
     const char* box = "2"; // slot 4: "2" shows the doctor, so no box is emptied
 };
 
+// Failures name the case in words, not as the bytes of the structure.
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.what;
+}
+
 std::string caseName(const testing::TestParamInfo<Case>& p) {
     return QString(p.param.what).replace(QRegularExpression("[^A-Za-z0-9]+"), "_").toStdString();
 }
@@ -414,6 +419,10 @@ struct CallRoomCase {
     const char* to;
 };
 
+void PrintTo(const CallRoomCase& c, std::ostream* os) {
+    *os << "room field \"" << c.field << "\"";
+}
+
 class CallRooms : public testing::TestWithParam<CallRoomCase> {};
 
 } // namespace
@@ -432,7 +441,12 @@ INSTANTIATE_TEST_SUITE_P(Fields, CallRooms,
                                          CallRoomCase{"1-2", "1", "2"}, CallRoomCase{"2", "2", "2"},
                                          CallRoomCase{"-2", "0", "2"}, CallRoomCase{"", "0", "0"},
                                          CallRoomCase{"03-04", "3", "4"},
-                                         CallRoomCase{"x-y", "0", "0"}));
+                                         CallRoomCase{"x-y", "0", "0"}),
+                         [](const testing::TestParamInfo<CallRoomCase>& p) {
+                             QString field = QString(p.param.field).replace('-', "_to_");
+                             return "Field_" +
+                                    (field.isEmpty() ? QString("empty") : field).toStdString();
+                         });
 
 TEST(CallFields, AreTakenTrimmedAndCleanedFromTheFirstRecord) {
     settings("2", "", "2");

@@ -32,6 +32,10 @@ struct Escape {
     QByteArray logged;
 };
 
+void PrintTo(const Escape& e, std::ostream* os) {
+    *os << e.what;
+}
+
 class LogTextTest : public testing::TestWithParam<Escape> {};
 
 } // namespace

@@ -12,6 +12,13 @@
 using platform::peResource;
 using testenv::PeKind;
 
+namespace testenv {
+// Failures name the kind of file, not the bytes of the enumeration.
+void PrintTo(PeKind kind, std::ostream* os) {
+    *os << (kind == PeKind::Pe32 ? "PE32" : "PE32+");
+}
+} // namespace testenv
+
 namespace {
 
 QByteArray noise(quint32 seed, int size) {

@@ -45,3 +45,26 @@ TEST(WinPath, CreateFolderMakesParents) {
     EXPECT_EQ(QDir(drives.path("c")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
               QStringList{"DudAruvAR"});
 }
+
+TEST(WinPath, AChosenFileIsStoredAsItsWindowsPath) {
+    testenv::Drives drives;
+    struct Case {
+        QString local;
+        QString stored;
+    } cases[] = {
+        {drives.path("c/DudAruvAR/logo.gif"), "C:\\DudAruvAR\\logo.gif"},
+        {drives.path(QString::fromUtf8("d/wave/딩동.wav")),
+         QString::fromUtf8("D:\\wave\\딩동.wav")},
+        {drives.path("c"), "C:\\"},
+        {drives.path("unc/server/share/x.wav"), "\\\\server\\share\\x.wav"},
+        {"/usr/bin/mpv", "/usr/bin/mpv"},
+        {drives.path("tools/x"), drives.path("tools/x")},
+    };
+    for (const auto& c : cases) {
+        const QString stored = platform::windowsPath(c.local);
+        EXPECT_EQ(stored, c.stored) << c.local.toStdString();
+        if (stored.contains(':')) {
+            EXPECT_EQ(platform::localPath(stored), c.local) << "and back";
+        }
+    }
+}

@@ -85,6 +85,15 @@ TEST_F(BackgroundTest, MissingPictureShowsNothing) {
     EXPECT_EQ(back->currentName(), "bg2_1_channel");
 }
 
+TEST_F(BackgroundTest, AMissingChangePictureKeepsThePictureOnScreen) {
+    sitePicture("bg2_1_bar.gif", QColor(10, 60, 90)); // no bg2_1_bar_o.gif at this site
+    back->setChangeMinutes(0);
+    back->setMode("bar");
+    back->Timer5_Timer();
+    EXPECT_EQ(back->currentName(), "bg2_1_bar_o");
+    EXPECT_EQ(shownColour(img), QColor(10, 60, 90));
+}
+
 TEST_F(BackgroundTest, TimedChangeAfterTheConfiguredMinutes) {
     sitePicture("bg2_1_bar.gif", QColor(10, 60, 90));
     sitePicture("bg2_1_bar_o.gif", QColor(90, 60, 10));

@@ -1,12 +1,9 @@
 // Runs the display on the clinic below $KOVCALL_DRIVES and, once start-up has ended, fills every
 // displayed room's waiting table with sample patients, as the readers will, so that screenshots
 // show full lists. Ends after the given number of seconds (default 30).
-// kovcall-display-harness [SECONDS [bar|channel|call]]: "channel" switches to the channel mode,
-// "call" calls a patient once the lists are full. Messages are taken on a port of its own, so
-// a display running beside it is never disturbed.
+// Messages are taken on a port of its own, so a display running beside it is never disturbed.
 #include "app/frm_call.h"
 #include "config/kovcall.h"
-#include "net/message_interpreter.h"
 #include "platform/fonts.h"
 #include "waiting/wait_table.h"
 
@@ -22,7 +19,8 @@ void fillTables(FrmCall& w) {
     const QString digits = KovCall::SetupValue[2].trimmed();
     int next = 0;
     for (int table = 0; table < 8; ++table) {
-        const int panel = waiting::PanelOfTable(digits, table);
+        const int panel = waiting::PanelOfTable(
+            digits, KovCall::NumberValue(KovCall::SetupValue[12]) == 1, table);
         if (panel == 0)
             continue;
         const bool reservations = table >= 4;
@@ -50,21 +48,30 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     platform::installKoreanFontSubstitutes();
+    // Arguments: [SECONDS [NAME ROOM [channel]] | [SECONDS channel]]
     const int seconds = argc > 1 ? std::max(1, QString(argv[1]).toInt()) : 30;
-    const QString scene = argc > 2 ? QString(argv[2]) : QString("bar");
 
     FrmCall w(nullptr, 0);
     QObject::connect(&w, &FrmCall::ended, &app, [] { QCoreApplication::exit(0); });
     if (!w.load())
         return 1;
-    QTimer::singleShot(3500, &w, [&w, scene] {
-        fillTables(w);
-        if (scene == "channel")
-            w.MenuModeSwitch();
-        if (scene == "call")
-            w.messageInterpreter()->MessageDispatch(
-                QString::fromUtf8("<1^Call^2001^홍길동^1^0-1^093015^1|>"));
-    });
+    QTimer::singleShot(3500, &w, [&w] { fillTables(w); });
+    // A call to show: name, room, and "channel" for that screen mode.
+    if (argc > 3) {
+        const QString name = QString::fromUtf8(argv[2]);
+        const QString room = QString::fromUtf8(argv[3]);
+        const bool channel = argc > 4 && QString(argv[4]) == "channel";
+        QTimer::singleShot(4500, &w, [&w, name, room, channel] {
+            if (channel)
+                w.MenuModeSwitch();
+            w.Call.CallName = name;
+            w.Call.CallRoom = room;
+            w.CallPopupShow();
+        });
+    }
+    // "channel" alone: that screen mode without a call.
+    if (argc == 3 && QString(argv[2]) == "channel")
+        QTimer::singleShot(4500, &w, [&w] { w.MenuModeSwitch(); });
     QTimer::singleShot(seconds * 1000, &app, [] { QCoreApplication::exit(0); });
     return app.exec();
 }

@@ -89,11 +89,12 @@ TEST_F(MainWindowTest, ModeSwitchMovesTheTickerAndChangesTheBackground) {
     EXPECT_EQ(QColor(shown.pixel(599, 399)), QColor(90, 60, 20));
     EXPECT_NE(QColor(shown.pixel(700, 500)), QColor(90, 60, 20));
 
-    // The timed change shows the channel mode's "_o" picture (missing here: nothing shows) ...
+    // The timed change turns to the channel mode's "_o" picture; missing here, the mode's
+    // picture stays ...
     for (int tick = 0; tick < 12; ++tick)
         QMetaObject::invokeMethod(w.Timer5, "timeout");
     EXPECT_EQ(w.background()->currentName(), "bg2_3_channel_o");
-    EXPECT_EQ(backgroundColour(w), QColor());
+    EXPECT_EQ(backgroundColour(w), QColor(90, 60, 20));
     // ... and the next switch brings back the bar mode's base picture.
     w.MenuModeSwitch();
     EXPECT_EQ(ticker->geometry(), pxRect(2100, 10100, 11190, 800));

@@ -14,7 +14,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <QMessageBox>
+
 #include <csignal>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -116,9 +120,17 @@ TEST_F(ScreenModeX11, EscapeClosesTheWindowTitledAfterTheCommandAndLeavesOthers)
     // The command names a Windows program that cannot run here; its title still finds the window.
     auto w = display(u("[실행할프로그램설정]\r\n프로그램=C:\\TV\\tvview.exe\r\n"));
     w->Timer6->start(0);
-    auto* error = w->findChild<QLabel*>("lblTvError");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return error->isVisible(); }, 2000));
+    // The message is a window of its own: the opening where the TV would be is cut away.
+    QMessageBox* error = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            error = w->findChild<QMessageBox*>("TvProgramError");
+            return error && error->isVisible();
+        },
+        2000));
     EXPECT_TRUE(error->text().contains("C:\\TV\\tvview.exe"));
+    EXPECT_TRUE(error->isWindow());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(error));
     EXPECT_TRUE(w->isVisible()); // the display still shows
 
     QTest::keyClick(w.get(), Qt::Key_Escape);
@@ -126,6 +138,41 @@ TEST_F(ScreenModeX11, EscapeClosesTheWindowTitledAfterTheCommandAndLeavesOthers)
     EXPECT_EQ(other.state(), QProcess::Running);
     other.kill();
     other.waitForFinished();
+}
+
+TEST_F(ScreenModeX11, ALinuxCommandWithArgumentsClosesByItsProgramsTitle) {
+    // The detached program is handed to this process when its first parent ends, so its exit
+    // status can be read here: a close request ends it with a status, SIGTERM with a signal.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    // Another program's window with the same title: only a close by title reaches it.
+    QProcess sameTitle;
+    sameTitle.start("xmessage", {"same title"});
+    auto w = display(u("[실행할프로그램설정]\r\n프로그램=/usr/bin/xmessage TV\r\n"));
+    w->Timer6->start(0);
+    qint64 pid = 0;
+    auto started = [&] {
+        QProcess pgrep;
+        pgrep.start("pgrep", {"-n", "-x", "-f", "/usr/bin/xmessage TV"});
+        pgrep.waitForFinished();
+        pid = pgrep.readAllStandardOutput().trimmed().toLongLong();
+        return pid > 0;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(started, 20000));
+    auto twoWindows = [] {
+        int n = 0;
+        for (const auto& win : platform::topLevelWindows())
+            n += win.title == "xmessage";
+        return n >= 2;
+    };
+    // Two programs starting on a busy machine can take a while to map their windows.
+    ASSERT_TRUE(QTest::qWaitFor(twoWindows, 20000));
+
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid_t(pid), &status, 0), pid_t(pid));
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_TRUE(sameTitle.waitForFinished(5000));
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 TEST_F(ScreenModeX11, EscapeClosesTheProgramTheDisplayStarted) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots of the display under Xvfb with sample waiting lists and the default pictures:
-# one room (template 1), two rooms (templates 1 and 3) and four rooms; and for the README the
-# two-room demo in both screen modes and during a call (docs/screenshots/).
+# one room (template 1), two rooms (templates 1 and 3) and four rooms, calls shown over the
+# ticker in both screen modes, and for the README the two-room demo in both screen modes and
+# during a call (docs/screenshots/).
 # Usage: tests/screen/screenshots.sh [OUTPUT_FOLDER]   (default: build/screenshots)
 # The README's pictures: tests/screen/screenshots.sh /tmp/shots && cp /tmp/shots/demo-*.png docs/screenshots/
 set -euo pipefail
@@ -12,9 +13,11 @@ mkdir -p "$out"
 trap kovcall_stop_servers EXIT
 kovcall_start_xvfb
 
-shoot() { # name template scene rooms...
-  local name=$1 template=$2 scene=$3
-  shift 3
+shoot() { # name template rooms...   (CALL="name room [channel]" shows a call over the ticker)
+  local name=$1 template=$2
+  shift 2
+  local call=()
+  [[ -n ${CALL:-} ]] && read -r -a call <<<"$CALL"
   local drives
   drives=$(mktemp -d /tmp/kovcall-shot.XXXXXX)
   mkdir -p "$drives/c/dudaruvar"
@@ -29,14 +32,20 @@ shoot() { # name template scene rooms...
     echo "흐르는속도=30"
     echo "[대기환자표시]"
     echo "접수시간=1"
+    if ((${#call[@]})); then
+      echo "[호출화면보일부분설정]"
+      echo "호출화면보일부분0=False"
+      echo "호출화면보일부분1=True"
+      echo "[전환시간설정]"
+      echo "화면대기=10"
+    fi
   } | iconv -f UTF-8 -t CP949 | sed 's/$/\r/' >"$drives/c/dudaruvar/KovCall.ini"
   KOVCALL_DRIVES=$drives "$KOVCALL_BUILD/bin/kovcall-pictures" 'C:\DudAruvAR\background' >/dev/null
   # The demo clinic's databases, so the display reads lists as on a site.
   "$KOVCALL_ROOT/scripts/lib/demo-clinic.sh" "$drives" "$KOVCALL_BUILD/bin/kovcall-mkdb" >/dev/null
-  KOVCALL_DRIVES=$drives "$KOVCALL_BUILD/bin/kovcall-display-harness" 12 "$scene" &
+  KOVCALL_DRIVES=$drives "$KOVCALL_BUILD/bin/kovcall-display-harness" 12 "${call[@]}" &
   local pid=$!
-  # The lists fill 3.5 s after the start; a call then shows for 5 s.
-  if [ "$scene" = call ]; then sleep 5; else sleep 7; fi
+  sleep 7
   import -window root "$out/$name.png"
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
@@ -44,10 +53,13 @@ shoot() { # name template scene rooms...
   kovcall_say "$out/$name.png"
 }
 
-shoot one-room-t1 1 bar 1
-shoot two-rooms-t1 1 bar 1 2
-shoot two-rooms-t3 3 bar 1 2
-shoot four-rooms 1 bar 1 2 3 4
-shoot demo-bar 1 bar 1 2
-shoot demo-channel 1 channel 1 2
-shoot demo-call 1 call 1 2
+shoot one-room-t1 1 1
+shoot two-rooms-t1 1 1 2
+shoot two-rooms-t3 3 1 2
+shoot four-rooms 1 1 2 3 4
+CALL="남궁민수 12" shoot callpanel-bar-남궁민수 1 1 2
+CALL="황보민준 12 channel" shoot callpanel-channel-황보민준 1 1 2
+# The README's pictures: the two-room demo in both screen modes and during a call.
+shoot demo-bar 1 1 2
+CALL="channel" shoot demo-channel 1 1 2
+CALL="홍길동 1" shoot demo-call 1 1 2

@@ -262,4 +262,10 @@ TEST(CallVoiceSettings, ReadFromTheSettings) {
     EXPECT_FALSE(CallVoiceSettingsRead("2").roomNameMode);
     file("[진료실설정]\n진료실명칭변경=1\n진료실명칭설정1=True\n진료실명칭호출실2=12\n");
     EXPECT_EQ(CallVoiceSettingsRead("2").roomCallName, ""); // no such position
+
+    // A damaged file: the factor stays a number a float holds, and the pause its longest.
+    file("[음성호출설정]\n음성호출시간=1e99\n");
+    s = CallVoiceSettingsRead("2");
+    EXPECT_EQ(s.speed, 1e9f);
+    EXPECT_EQ(SoundPause(100, s.speed), 32767);
 }

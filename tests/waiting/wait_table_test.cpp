@@ -93,9 +93,17 @@ TEST(WaitTable, EmptyAndOutOfRangeCells) {
 TEST(WaitTable, TablesMapToPanels) {
     struct Case {
         const char* digits;
+        bool apart;
         int table, panel;
-    } cases[] = {{"0", 0, 1},  {"0", 4, 5},  {"24", 0, 2},   {"24", 1, 4},   {"24", 5, 8},
-                 {"24", 2, 0}, {"13", 1, 3}, {"1234", 3, 4}, {"1234", 7, 8}, {"1", 8, 0}};
+    } cases[] = {
+        {"0", false, 0, 1},       {"0", true, 4, 5},    {"0", false, 4, 0}, // all rooms in panel 1
+        {"24", false, 0, 2},      {"24", false, 1, 4},  {"24", true, 5, 8},
+        {"24", false, 5, 0},      {"24", false, 2, 0},  {"13", false, 1, 3},
+        {"1234", true, 3, 4},     {"1234", true, 7, 8}, {"12345678", false, 7, 8}, // room 8
+        {"12345678", true, 7, 8}, {"5", true, 4, 0}, // room 5 has no reservation panel
+        {"1", false, 8, 0},       {"1", false, -1, 0},
+    };
     for (const auto& c : cases)
-        EXPECT_EQ(waiting::PanelOfTable(c.digits, c.table), c.panel) << c.digits << " " << c.table;
+        EXPECT_EQ(waiting::PanelOfTable(c.digits, c.apart, c.table), c.panel)
+            << c.digits << (c.apart ? " apart " : " ") << c.table;
 }

@@ -268,18 +268,31 @@ QImage drawCallBar(const DefaultPicture& pic) {
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(img.rect()).adjusted(1, 1, -1, -1), 9, 9);
 
-    // The room-name label of the panel stands at 184, 10 (179 x 29 px); in the plain picture
-    // the word for a consultation room takes its place, in the label's own look.
-    const QRect roomName(184, 7, 97, 29);
+    // The labels run left to right: the name from x 2, the room number after it, and the
+    // room-name label (179 x 29 px) from 184, pushed as far as 218 by a five-syllable name with
+    // a two-digit room. The plain picture names the room kind at that farthest place, in the
+    // label's own look, so no name runs into it.
+    const QRect roomName(218, 7, 97, 29);
+    const QColor ink(33, 70, 95);
     if (!pic.roomName) {
         p.setFont(font(QStringLiteral("돋움체"), 21.75, true));
         p.setPen(QColor(0, 71, 168));
         p.drawText(roomName, Qt::AlignCenter, QStringLiteral("진료실"));
+        const QRect tail(roomName.right() + 6, 0, img.width() - roomName.right() - 14,
+                         img.height());
+        const QString please = QStringLiteral("앞으로 와 주세요");
+        double points = 15;
+        while (points > 8 &&
+               QFontMetrics(font(QStringLiteral("굴림"), points, true)).horizontalAdvance(please) >
+                   tail.width())
+            points -= 0.5;
+        p.setFont(font(QStringLiteral("굴림"), points, true));
+        p.setPen(ink);
+        p.drawText(tail, Qt::AlignVCenter | Qt::AlignLeft, please);
+    } else {
+        // The room-name label may reach x 397; a speaker sits in the corner right of it.
+        drawSpeaker(p, QRectF(img.width() - 46, 7, 36, 29), ink);
     }
-    p.setFont(font(QStringLiteral("굴림"), 15, true));
-    p.setPen(QColor(33, 70, 95));
-    p.drawText(QRect(roomName.right() + 6, 0, img.width() - roomName.right() - 14, img.height()),
-               Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("앞으로 와 주세요"));
     return img;
 }
 
@@ -301,7 +314,7 @@ QImage drawCallPopup(const DefaultPicture& pic) {
     p.drawText(QRect(0, 26, img.width(), 44), Qt::AlignCenter, QStringLiteral("환자 호출"));
     p.fillRect(QRect(60, 76, img.width() - 120, 2), QColor(63, 167, 181));
 
-    drawSpeaker(p, QRectF(92, 100, 64, 52), QColor(124, 196, 214));
+    drawSpeaker(p, QRectF(CallPopupSpeaker), QColor(124, 196, 214));
 
     // The room-name label stands at 162, 174 (179 x 57 px); the plain picture names the room
     // kind there, beside the room number at 115, 164.

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -44,5 +45,7 @@ SetResult WriteDefaultSet(
 // Sizes of the call pictures: the panel over the ticker and the popup window.
 inline constexpr QSize CallBarSize{463, 43};
 inline constexpr QSize CallPopupSize{500, 400};
+// The speaker drawn in the popup picture, left of where the name stands.
+inline constexpr QRect CallPopupSpeaker{92, 100, 64, 52};
 
 } // namespace pictures

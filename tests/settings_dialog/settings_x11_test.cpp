@@ -1,0 +1,130 @@
+// The settings dialog on the running display, as an operator opens it: F2 on the real program
+// under X, while a consultation room's call arrives over UDP.
+#include "platform/codepage.h"
+#include "tests/net/net_support.h"
+#include "tests/support/test_env.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using nettest::waitUntil;
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QStringList windows(qint64 pid, const QString& name) {
+    const QString out = run("xdotool", {"search", "--all", "--onlyvisible", "--pid",
+                                        QString::number(pid), "--name", name});
+    return out.isEmpty() ? QStringList() : out.split('\n');
+}
+
+QRect geometryOf(const QString& window) {
+    const QString out = run("xdotool", {"getwindowgeometry", window});
+    const auto pos = QRegularExpression(R"(Position: (-?\d+),(-?\d+))").match(out);
+    const auto size = QRegularExpression(R"(Geometry: (\d+)x(\d+))").match(out);
+    if (!pos.hasMatch() || !size.hasMatch())
+        return {};
+    return {pos.captured(1).toInt(), pos.captured(2).toInt(), size.captured(1).toInt(),
+            size.captured(2).toInt()};
+}
+
+// Every visible window of the process, titled or not.
+int visibleWindows(qint64 pid) {
+    const QString out =
+        run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid), "--name", ".*"});
+    return out.isEmpty() ? 0 : int(out.split('\n').size());
+}
+
+} // namespace
+
+TEST(SettingsDialogOnTheDisplay, F2OpensItCentredWhileACallStillShows) {
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "needs an X display";
+    if (!nettest::enterPrivateNetwork())
+        GTEST_SKIP() << "needs a network namespace of its own (root) for port 9030";
+    testenv::Drives drives;
+    // Two rooms, the window dragged away from the corner, calls in the popup window.
+    drives.write("c/dudaruvar/KovCall.ini",
+                 platform::toCp949(u("[진료실설정]\r\n진료실1=1\r\n진료실2=1\r\n"
+                                     "[FormSet]\r\nLeft=-1500\r\nTop=-750\r\n"
+                                     "[호출화면보일부분설정]\r\n호출화면보일부분0=True\r\n")));
+
+    QProcess display;
+    display.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    display.start(testenv::binDir() + "/kovcall", {});
+    ASSERT_TRUE(display.waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        display.kill();
+        display.waitForFinished(5000);
+    });
+    const qint64 pid = display.processId();
+
+    QStringList main;
+    ASSERT_TRUE(waitUntil([&] { return !(main = windows(pid, "^Kov ")).isEmpty(); }, 20000));
+    const QRect mainRect = geometryOf(main.first());
+    ASSERT_EQ(mainRect, QRect(-100, -50, 1024, 768));
+    const int before = visibleWindows(pid);
+
+    run("xdotool", {"windowfocus", "--sync", main.first()});
+    run("xdotool", {"key", "--window", main.first(), "F2"});
+    QStringList dialog;
+    ASSERT_TRUE(
+        waitUntil([&] { return !(dialog = windows(pid, u("^환경설정$"))).isEmpty(); }, 10000))
+        << "F2 did not open the settings dialog";
+    const QRect d = geometryOf(dialog.first());
+    EXPECT_EQ(d.size(), QSize(535, 600));
+    EXPECT_EQ(d.topLeft(),
+              QPoint(mainRect.left() + (1024 - 535) / 2, mainRect.top() + (768 - 600) / 2));
+
+    // The ticker runs on behind the dialog: where the text enters, right of the dialog, the
+    // picture keeps changing.
+    auto tickerStrip = [&] {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, mainRect.left() + 800, mainRect.top() + 690, 80, 25)
+            .toImage();
+    };
+    const QImage strip = tickerStrip();
+    EXPECT_TRUE(waitUntil([&] { return tickerStrip() != strip; }, 3000))
+        << "the ticker stood still while the dialog was open";
+
+    // A consultation room calls while the dialog is open: the call popup comes up.
+    QProcess sender;
+    sender.start(testenv::binDir() + "/kovcall-send", {u("<1^Call^123^홍길동^1^0-2^093015^1|>")});
+    ASSERT_TRUE(sender.waitForFinished(10000));
+    ASSERT_EQ(sender.exitCode(), 0);
+    EXPECT_TRUE(waitUntil([&] { return visibleWindows(pid) >= before + 2; }, 10000))
+        << "the call did not show while the dialog was open";
+    EXPECT_FALSE(windows(pid, u("^환경설정$")).isEmpty()) << "the dialog stays open";
+    if (!qEnvironmentVariableIsEmpty("KOVCALL_SHOTS")) {
+        QThread::msleep(300);
+        run("import",
+            {"-window", "root", qEnvironmentVariable("KOVCALL_SHOTS") + "/dialog-call-behind.png"});
+    }
+
+    // Escape closes it like its close box; the main window takes the keys again.
+    run("xdotool", {"windowfocus", "--sync", dialog.first()});
+    run("xdotool", {"key", "--window", dialog.first(), "Escape"});
+    EXPECT_TRUE(waitUntil([&] { return windows(pid, u("^환경설정$")).isEmpty(); }, 5000));
+    run("xdotool", {"windowfocus", "--sync", main.first()});
+    run("xdotool", {"key", "--window", main.first(), "F2"});
+    EXPECT_TRUE(waitUntil([&] { return !windows(pid, u("^환경설정$")).isEmpty(); }, 10000))
+        << "F2 after the dialog closed did not open it again";
+}
