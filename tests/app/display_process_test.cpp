@@ -342,16 +342,17 @@ TEST(DisplayFirstStart, ASitesOwnVoicesAndPicturesAreLeftAlone) {
     EXPECT_EQ(drives.read("c/DudAruvAR/kovcall.dll"), "site library");
     EXPECT_FALSE(QFileInfo::exists(drives.path("c/DudAruvAR/voice")));
     EXPECT_FALSE(QFileInfo::exists(drives.path("c/DudAruvAR/.voice-building")));
+}
 
-    TEST(DisplayStart, ALockThatCannotBeTakenIsReportedWithAnErrorStatus) {
-        testenv::Drives drives;
-        // The program folder's place is taken by a file: the lock cannot be made.
-        drives.write("c/dudaruvar", "not a folder");
-        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-        qputenv("QT_QPA_PLATFORM", "offscreen"); // it ends before it would show a window
-        const testenv::ToolRun run = testenv::runTool("kovcall", {});
-        qputenv("QT_QPA_PLATFORM", platform);
-        EXPECT_EQ(run.exitCode, 1);
-        EXPECT_TRUE(run.output.contains("cannot take the lock")) << run.output.toStdString();
-        EXPECT_EQ(drives.read("c/dudaruvar"), "not a folder");
-    }
+TEST(DisplayStart, ALockThatCannotBeTakenIsReportedWithAnErrorStatus) {
+    testenv::Drives drives;
+    // The program folder's place is taken by a file: the lock cannot be made.
+    drives.write("c/dudaruvar", "not a folder");
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", "offscreen"); // it ends before it would show a window
+    const testenv::ToolRun run = testenv::runTool("kovcall", {});
+    qputenv("QT_QPA_PLATFORM", platform);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.output.contains("cannot take the lock")) << run.output.toStdString();
+    EXPECT_EQ(drives.read("c/dudaruvar"), "not a folder");
+}

@@ -449,7 +449,10 @@ SetResult
 WriteDefaultSet(const QString& folder,
                 const std::function<void(const QString&, Outcome, const QString&)>& report) {
     SetResult result;
-    QDir().mkpath(folder);
+    if (!QDir().mkpath(folder)) {
+        result.failed = int(DefaultPictureSet().size());
+        return result;
+    }
     // Windows finds pictures without regard to case, and so does the display.
     QSet<QString> present;
     for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
