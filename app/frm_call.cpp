@@ -4,6 +4,7 @@
 #include "config/ini_file.h"
 #include "config/kovcall.h"
 #include "jet/reader.h"
+#include "platform/event_log.h"
 #include "platform/single_instance.h"
 #include "platform/sound.h"
 #include "platform/window_layer.h"
@@ -37,7 +38,8 @@ const char* const ProgramFolder = "c:\\dudaruvar";
 } // namespace
 
 FrmCall::FrmCall(QWidget* parent, quint16 messagePort)
-    : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      readTimeoutMs_(jet::DefaultTimeoutMs) {
     setObjectName("FrmCall");
     setWindowTitle(QString::fromUtf8("Kov 대기자시스템 (Version 3.0)"));
     setFixedSize(px(15360), px(11520));
@@ -124,6 +126,10 @@ void FrmCall::createMessages(quint16 port) {
     interpreter_ = new net::MessageInterpreter(SpData, Call, this);
     connect(reception_, &net::MessageReception::messageTaken, interpreter_,
             &net::MessageInterpreter::MessageDispatch);
+    connect(reception_, &net::MessageReception::messageTaken, this, [this](const QString& m) {
+        if (reading_)
+            appliedDuringRead_ << m;
+    });
     connect(
         interpreter_, &net::MessageInterpreter::drawRoomList, this,
         [this](int table, int panel, const QString& mode) { RoomListDraw(table, panel, mode); });
@@ -236,30 +242,46 @@ bool FrmCall::load() {
 }
 
 void FrmCall::rereadWaitingLists() {
-    if (reading_) {
+    if (reading_ || !tickSinceRead_) {
         rereadPending_ = true;
         return;
     }
     reading_ = true;
+    appliedDuringRead_.clear();
     if (readThread_.joinable())
         readThread_.join();
     const bool apart = KovCall::NumberValue(KovCall::SetupValue[12]) == 1;
     const waiting::ReadSettings settings = waiting::ReadSettings::fromLoaded();
     const waiting::SpData tables = SpData;
     const QDateTime now = QDateTime::currentDateTime();
-    readThread_ = std::thread([this, apart, settings, tables, now] {
-        // Each read has its own helper process; libmdb never runs inside the display.
-        jet::HelperReader reader;
-        const waiting::ListReadResult r =
-            apart ? waiting::CallListReserveRead(tables, settings, now, reader)
-                  : waiting::CallListRead(tables, settings, now, reader);
-        QMetaObject::invokeMethod(
-            this, [this, r] { applyListRead(r); }, Qt::QueuedConnection);
-    });
+    readThread_ = std::thread(
+        [this, apart, settings, tables, now, helper = readHelper_, timeoutMs = readTimeoutMs_] {
+            // Each read has its own helper process; libmdb never runs inside the display.
+            jet::HelperReader reader(timeoutMs, helper);
+            const waiting::ListReadResult r =
+                apart ? waiting::CallListReserveRead(tables, settings, now, reader)
+                      : waiting::CallListRead(tables, settings, now, reader);
+            QMetaObject::invokeMethod(
+                this, [this, r] { applyListRead(r); }, Qt::QueuedConnection);
+        });
+}
+
+void FrmCall::setListReader(const QString& helper, int timeoutMs) {
+    readHelper_ = helper;
+    readTimeoutMs_ = timeoutMs;
 }
 
 void FrmCall::applyListRead(const waiting::ListReadResult& r) {
-    SpData = r.tables;
+    // The read saw the database as it was when it began; the messages since then are applied
+    // again to its tables, for their table changes only: their drawing, popups and sounds have
+    // already happened.
+    waiting::SpData tables = r.tables;
+    net::CallFields call = Call;
+    net::MessageInterpreter replay(tables, call);
+    for (const QString& m : std::as_const(appliedDuringRead_))
+        replay.MessageDispatch(m);
+    appliedDuringRead_.clear();
+    SpData = tables;
     for (const waiting::DrawCall& d : r.draws)
         RoomListDraw(d.table, d.panel, d.mode);
     if (r.clearEmptyCurrentBoxes && panels_) {
@@ -271,15 +293,13 @@ void FrmCall::applyListRead(const waiting::ListReadResult& r) {
         }
     }
     reading_ = false;
+    tickSinceRead_ = false;
     if (r.errorMessage)
         showReadError(*r.errorMessage);
-    if (rereadPending_) {
-        rereadPending_ = false;
-        rereadWaitingLists();
-    }
 }
 
 void FrmCall::showReadError(const QString& text) {
+    platform::logEvent(QStringLiteral("the waiting lists could not be read: ") + text);
     // The display runs unattended: the message must not stop it, and a read that keeps failing
     // every minute updates the one message instead of piling up new ones.
     if (!readError_) {
@@ -388,10 +408,12 @@ void FrmCall::Timer2_Timer() {
 }
 
 void FrmCall::Timer3_Timer() {
-    // Messages wait while a read runs, so the next one handled sees the read's tables.
-    if (reading_)
-        return;
     reception_->Timer3_Timer();
+    tickSinceRead_ = true;
+    if (rereadPending_ && !reading_) {
+        rereadPending_ = false;
+        rereadWaitingLists();
+    }
 }
 
 void FrmCall::Timer4_Timer() {

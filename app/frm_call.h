@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <QStringList>
+
 #include <memory>
 #include <thread>
 
@@ -46,10 +48,14 @@ public:
     QString startError() const { return startError_; }
 
     // Re-reads the waiting lists with the reader the settings choose. The read runs off this
-    // thread; its tables, redraws and message are applied here in one step. A request while a
-    // read runs starts one more read after it.
+    // thread while messages go on being applied; its tables, with the table changes of those
+    // messages applied again on top, its redraws and its message are applied here in one step.
+    // A request while a read runs starts one more read after it, once the pump has ticked.
     void rereadWaitingLists();
     bool readingWaitingLists() const { return reading_; }
+    // The reading helper and its time limit per request (the defaults: kovcall-query beside the
+    // program, jet::DefaultTimeoutMs); tests slow the helper down or shorten the limit.
+    void setListReader(const QString& helper, int timeoutMs);
     // The menu button's action: switches between the "bar" and the "channel" screen modes.
     void MenuModeSwitch();
     // Draws waiting table SpData(table) into room panel `panel`; mode "Call" marks the drawing
@@ -125,6 +131,12 @@ private:
 
     bool reading_ = false;
     bool rereadPending_ = false;
+    // False from a read's end to the next pump tick: reads never follow each other back to back.
+    bool tickSinceRead_ = true;
+    // The messages applied while the read runs, for its result.
+    QStringList appliedDuringRead_;
+    QString readHelper_;
+    int readTimeoutMs_;
     std::thread readThread_;
     bool start_sw = false;
     QString startError_;

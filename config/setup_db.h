@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace jet {
 class Reader;
@@ -18,5 +20,7 @@ inline const QString SetupDbPath = QStringLiteral("C:\\Kov\\Setup.mdb");
 QString SetupCodeRead(qint16 code);
 // The same through a given reader; the one above uses jet::threadReader().
 QString SetupCodeRead(qint16 code, jet::Reader& reader);
+// The values of several codes, in their order, asked for in one request to the reader.
+QStringList SetupCodesRead(const QList<qint16>& codes, jet::Reader& reader);
 
 } // namespace KovCall

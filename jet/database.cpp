@@ -296,6 +296,29 @@ public:
         auto* col = static_cast<MdbColumn*>(g_ptr_array_index(def_->columns, column));
         return impl_->decode(col, fields_[size_t(column)], path_);
     }
+    bool integer(int column, qint64* value, bool* isNull) const override {
+        if (column < 0 || unsigned(column) >= def_->num_cols)
+            return false;
+        auto* col = static_cast<MdbColumn*>(g_ptr_array_index(def_->columns, column));
+        const int size = col->col_type == MDB_BYTE      ? 1
+                         : col->col_type == MDB_INT     ? 2
+                         : col->col_type == MDB_LONGINT ? 4
+                                                        : 0;
+        if (size == 0)
+            return false;
+        const MdbField& f = fields_[size_t(column)];
+        *isNull = f.is_null;
+        if (f.is_null)
+            return true;
+        // The same checks as a decoded value; a damaged row must not be read past.
+        const auto* p = static_cast<const unsigned char*>(f.value);
+        if (!p || f.siz < size || f.start < 0 || f.start + f.siz > impl_->mdb->fmt->pg_size)
+            throw damaged(path_);
+        *value = size == 1   ? qint64(p[0])
+                 : size == 2 ? qint64(qint16(le(p, 2)))
+                             : qint64(qint32(le(p, 4)));
+        return true;
+    }
     MdbField* fields() { return fields_.data(); }
 
 private:

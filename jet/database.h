@@ -35,6 +35,14 @@ class Row {
 public:
     virtual ~Row() = default;
     virtual Value value(int column) const = 0;
+    // A byte, integer or long integer column read as it stands, without building a Value (a
+    // condition tests one on every row of a table). False for a column of another type.
+    virtual bool integer(int column, qint64* value, bool* isNull) const {
+        Q_UNUSED(column);
+        Q_UNUSED(value);
+        Q_UNUSED(isNull);
+        return false;
+    }
 };
 
 class Database {

@@ -44,12 +44,18 @@ struct Operand {
     bool literalIsDate = false;
 };
 
+// And and Or hold their whole chain, so a long list of conditions never nests.
 struct Expr {
     enum Kind { And, Or, Not, Compare, IsNull } kind = Compare;
-    std::unique_ptr<Expr> a, b;
+    std::vector<std::unique_ptr<Expr>> parts; // And, Or: the terms; Not: the one negated
     Operand l, r;
     Cmp cmp = Cmp::Eq;
     bool negate = false; // IS NOT NULL
+    // An integer column against a number: compared on the stored integer, column on the left
+    // when fastLeft.
+    int fastColumn = -1;
+    bool fastLeft = true;
+    double fastNumber = 0;
 };
 
 struct OrderKey {
@@ -142,39 +148,47 @@ private:
         return lx_.take().text;
     }
 
-    std::unique_ptr<Expr> orExpr() {
-        auto e = andExpr();
-        while (lx_.isWord("or")) {
+    std::unique_ptr<Expr> orExpr() { return chain(Expr::Or, "or", &Parser::andExpr); }
+    std::unique_ptr<Expr> andExpr() { return chain(Expr::And, "and", &Parser::notExpr); }
+    std::unique_ptr<Expr> chain(Expr::Kind kind, const char* word,
+                                std::unique_ptr<Expr> (Parser::*term)()) {
+        auto e = (this->*term)();
+        if (!lx_.isWord(word))
+            return e;
+        auto n = std::make_unique<Expr>();
+        n->kind = kind;
+        n->parts.push_back(std::move(e));
+        while (lx_.isWord(word)) {
             lx_.take();
-            auto n = std::make_unique<Expr>();
-            n->kind = Expr::Or;
-            n->a = std::move(e);
-            n->b = andExpr();
-            e = std::move(n);
+            n->parts.push_back((this->*term)());
         }
-        return e;
+        return n;
     }
-    std::unique_ptr<Expr> andExpr() {
-        auto e = notExpr();
-        while (lx_.isWord("and")) {
-            lx_.take();
-            auto n = std::make_unique<Expr>();
-            n->kind = Expr::And;
-            n->a = std::move(e);
-            n->b = notExpr();
-            e = std::move(n);
+    // Each parenthesis and NOT costs the parser and the evaluator a level of the stack; beyond
+    // this a statement is refused rather than the program overflowing.
+    static constexpr int kMaxNesting = 200;
+    struct Nesting {
+        explicit Nesting(Parser& p) : p_(p) {
+            if (++p_.nesting_ > kMaxNesting)
+                throw syntaxError(
+                    QStringLiteral("%1번째 글자: 괄호와 NOT 은 %2 겹까지만 쓸 수 있습니다.")
+                        .arg(p_.lx_.peek().pos + 1)
+                        .arg(kMaxNesting));
         }
-        return e;
-    }
+        ~Nesting() { --p_.nesting_; }
+        Parser& p_;
+    };
     std::unique_ptr<Expr> notExpr() {
         if (lx_.isWord("not")) {
+            Nesting level(*this);
             lx_.take();
             auto n = std::make_unique<Expr>();
             n->kind = Expr::Not;
-            n->a = notExpr();
+            n->parts.push_back(notExpr());
             return n;
         }
         if (lx_.isSymbol("(")) {
+            Nesting level(*this);
             lx_.take();
             auto e = orExpr();
             if (!lx_.isSymbol(")"))
@@ -278,6 +292,7 @@ private:
     }
 
     Lexer lx_;
+    int nesting_ = 0;
 };
 
 // ---- binding: names to columns, literals to the column's type ----
@@ -372,6 +387,25 @@ void bindCompare(Expr& e, const TableInfo& t) {
         a = Family::Number;
     if (b == Family::Date)
         b = Family::Number;
+    auto integerColumn = [&](const Operand& o) {
+        if (!o.isColumn)
+            return false;
+        const ColumnType type = t.columns[size_t(o.column)].type;
+        return type == ColumnType::Byte || type == ColumnType::Integer || type == ColumnType::Long;
+    };
+    auto number = [](const Operand& o) {
+        return !o.isColumn && !o.literalIsDate &&
+               (o.literal.kind == Value::Kind::Integer || o.literal.kind == Value::Kind::Number);
+    };
+    if (integerColumn(e.l) && number(e.r)) {
+        e.fastColumn = e.l.column;
+        e.fastLeft = true;
+        e.fastNumber = e.r.literal.toDouble();
+    } else if (integerColumn(e.r) && number(e.l)) {
+        e.fastColumn = e.r.column;
+        e.fastLeft = false;
+        e.fastNumber = e.l.literal.toDouble();
+    }
     if (a == Family::Other || b == Family::Other || a != b)
         throw Error(
             errc::TypeMismatch,
@@ -380,15 +414,47 @@ void bindCompare(Expr& e, const TableInfo& t) {
                 .arg(describeOperand(e.l), describeOperand(e.r)));
 }
 
+// What evaluating a condition costs a row, roughly: a text column must be decoded, a number is
+// read as it stands.
+int costOf(const Operand& o, const TableInfo& t) {
+    if (!o.isColumn || o.column < 0)
+        return 0;
+    return familyOf(t.columns[size_t(o.column)].type) == Family::Text ? 8 : 1;
+}
+
+int costOf(const Expr& e, const TableInfo& t) {
+    switch (e.kind) {
+    case Expr::And:
+    case Expr::Or:
+    case Expr::Not: {
+        int cost = 0;
+        for (const auto& p : e.parts)
+            cost += costOf(*p, t);
+        return cost;
+    }
+    case Expr::IsNull:
+        return costOf(e.l, t);
+    case Expr::Compare:
+        return costOf(e.l, t) + costOf(e.r, t);
+    }
+    return 0;
+}
+
 void bindExpr(Expr& e, const TableInfo& t) {
     switch (e.kind) {
     case Expr::And:
     case Expr::Or:
-        bindExpr(*e.a, t);
-        bindExpr(*e.b, t);
+        for (auto& p : e.parts)
+            bindExpr(*p, t);
+        // Both are commutative in three-valued logic and have no side effects, so the cheaper
+        // terms go first: a room's number rules out most rows before their day is decoded.
+        std::stable_sort(e.parts.begin(), e.parts.end(), [&](const auto& x, const auto& y) {
+            return costOf(*x, t) < costOf(*y, t);
+        });
         break;
     case Expr::Not:
-        bindExpr(*e.a, t);
+        for (auto& p : e.parts)
+            bindExpr(*p, t);
         break;
     case Expr::IsNull:
         bindOperand(e.l, t);
@@ -445,6 +511,10 @@ public:
         row_ = row;
         std::fill(have_.begin(), have_.end(), false);
     }
+    // An integer column as stored; false when it is none or already decoded.
+    bool integer(int c, qint64* value, bool* isNull) {
+        return !have_[size_t(c)] && row_->integer(c, value, isNull);
+    }
     const Value& operator[](int c) {
         if (!have_[size_t(c)]) {
             values_[size_t(c)] = row_->value(c);
@@ -475,26 +545,23 @@ const Value& operandValue(const Operand& o, RowCache& row) {
 
 Tri evaluate(const Expr& e, RowCache& row) {
     switch (e.kind) {
-    case Expr::And: {
-        const Tri a = evaluate(*e.a, row);
-        if (a == Tri::False)
-            return Tri::False;
-        const Tri b = evaluate(*e.b, row);
-        if (b == Tri::False)
-            return Tri::False;
-        return (a == Tri::True && b == Tri::True) ? Tri::True : Tri::Unknown;
-    }
+    case Expr::And:
     case Expr::Or: {
-        const Tri a = evaluate(*e.a, row);
-        if (a == Tri::True)
-            return Tri::True;
-        const Tri b = evaluate(*e.b, row);
-        if (b == Tri::True)
-            return Tri::True;
-        return (a == Tri::False && b == Tri::False) ? Tri::False : Tri::Unknown;
+        // The chain stops at the first term that decides it; Unknown only when none does.
+        const Tri decides = e.kind == Expr::And ? Tri::False : Tri::True;
+        bool unknown = false;
+        for (const auto& p : e.parts) {
+            const Tri v = evaluate(*p, row);
+            if (v == decides)
+                return decides;
+            unknown = unknown || v == Tri::Unknown;
+        }
+        if (unknown)
+            return Tri::Unknown;
+        return e.kind == Expr::And ? Tri::True : Tri::False;
     }
     case Expr::Not: {
-        const Tri a = evaluate(*e.a, row);
+        const Tri a = evaluate(*e.parts.front(), row);
         return a == Tri::Unknown ? a : (a == Tri::True ? Tri::False : Tri::True);
     }
     case Expr::IsNull: {
@@ -502,11 +569,23 @@ Tri evaluate(const Expr& e, RowCache& row) {
         return (isNull != e.negate) ? Tri::True : Tri::False;
     }
     case Expr::Compare: {
-        const Value& a = operandValue(e.l, row);
-        const Value& b = operandValue(e.r, row);
-        if (a.isNull() || b.isNull())
-            return Tri::Unknown;
-        const int c = compareValues(a, b);
+        int c = 0;
+        qint64 stored = 0;
+        bool isNull = false;
+        if (e.fastColumn >= 0 && row.integer(e.fastColumn, &stored, &isNull)) {
+            if (isNull)
+                return Tri::Unknown;
+            const double x = double(stored), y = e.fastNumber;
+            c = x < y ? -1 : (x > y ? 1 : 0);
+            if (!e.fastLeft)
+                c = -c;
+        } else {
+            const Value& a = operandValue(e.l, row);
+            const Value& b = operandValue(e.r, row);
+            if (a.isNull() || b.isNull())
+                return Tri::Unknown;
+            c = compareValues(a, b);
+        }
         bool r = false;
         switch (e.cmp) {
         case Cmp::Eq:

@@ -16,6 +16,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -178,6 +179,14 @@ QString findHelper() {
 
 } // namespace
 
+Error timeoutError(const QString& path, int timeoutMs) {
+    return Error(errc::ReaderTimeout,
+                 QStringLiteral("'%1' 을(를) %2초 안에 읽지 못했습니다(응답하지 않는 공유 "
+                                "폴더이거나 손상된 파일일 수 있습니다).")
+                     .arg(path)
+                     .arg(timeoutMs / 1000.0));
+}
+
 QByteArray encodeRequest(const QString& path, const QStringList& statements) {
     QByteArray b;
     QDataStream s(&b, QIODevice::WriteOnly);
@@ -332,7 +341,19 @@ void HelperReader::stop() {
             ::usleep(2000);
         }
         ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
+        for (int i = 0; i < 500; ++i) {
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return;
+            }
+            ::usleep(2000);
+        }
+        // Stuck in the kernel (a share that stopped answering): it is reaped whenever it goes,
+        // and the reader goes on meanwhile.
+        std::thread([pid = pid_] {
+            int st = 0;
+            ::waitpid(pid, &st, 0);
+        }).detach();
     }
     pid_ = -1;
 }
@@ -375,12 +396,7 @@ std::vector<Outcome> HelperReader::run(const QString& path, const QStringList& s
     if (st == ReadStatus::Ok && decodeOutcomes(answer, size_t(n), &out))
         return out;
     if (st == ReadStatus::Timeout)
-        return failAll(
-            n, Error(errc::ReaderTimeout,
-                     QStringLiteral(
-                         "'%1' 을(를) %2초 안에 읽지 못했습니다(손상된 파일일 수 있습니다).")
-                         .arg(path)
-                         .arg(timeoutMs_ / 1000.0)));
+        return failAll(n, timeoutError(path, timeoutMs_));
     return failAll(
         n, Error(errc::CannotOpen, QStringLiteral("'%1' 을(를) 읽다가 읽기 도우미가 비정상 "
                                                   "종료되었습니다(손상된 파일일 수 있습니다).")

@@ -26,12 +26,22 @@ public:
     std::vector<Outcome> run(const QString& path, const QStringList& statements) override;
 };
 
+// How long one request may take before the helper is taken for hung. Measured on a busy
+// two-core machine, a full read of four rooms answers in about 0.2 s from a year's day list of
+// 100,000 rows and in about 2 s from one of 1,000,000; twenty seconds leaves a slow share ten
+// times the largest, and a share that stopped answering is still told within the minute between
+// two reads.
+constexpr int DefaultTimeoutMs = 20000;
+
+// The error of a file that did not answer within the time limit.
+Error timeoutError(const QString& path, int timeoutMs);
+
 // Runs them in a kovcall-query --batch process that lives as long as this object and is
 // started again after it died. Use it from one thread at a time.
 class HelperReader : public Reader {
 public:
     // helper: the kovcall-query program; empty finds it beside the running program.
-    explicit HelperReader(int timeoutMs = 30000, const QString& helper = {});
+    explicit HelperReader(int timeoutMs = DefaultTimeoutMs, const QString& helper = {});
     ~HelperReader() override;
     HelperReader(const HelperReader&) = delete;
     HelperReader& operator=(const HelperReader&) = delete;

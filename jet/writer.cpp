@@ -21,8 +21,6 @@ constexpr int kDataHeader = 14;      // type, flags, free space, owner page, 4 u
 constexpr int kMaxRowsPerPage = 255; // a row pointer keeps the row number in one byte
 constexpr int kInlineMemo = 1024;    // longer memo values go to long-value pages
 constexpr int kColumnEntry = 25;
-constexpr int kRealIndexEntry = 52;
-constexpr int kLogicalIndexEntry = 28;
 constexpr int kMapBits = (kPage - 4) * 8; // pages one usage-map page covers
 constexpr int kSmallMapBytes = 64;        // a table's usage map row, as Jet writes it
 

@@ -1,12 +1,16 @@
 #include "message_reception.h"
 
 #include "platform/codepage.h"
+#include "platform/event_log.h"
 
 #include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QTimer>
 #include <QUdpSocket>
+
+#include <algorithm>
+#include <ctime>
 
 namespace net {
 
@@ -19,6 +23,16 @@ constexpr int DatagramsPerEvent = 64;
 // Room in the kernel for a burst while the display is busy drawing or reading the lists (the
 // kernel keeps this to its own maximum).
 constexpr int ReceiveBufferBytes = 4 * 1024 * 1024;
+
+// Processor time of the calling thread.
+qint64 threadCpuNs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Drops are told at most this often, so a flood cannot flood the journal as well.
+constexpr qint64 DropReportIntervalMs = 60 * 1000;
 
 } // namespace
 
@@ -62,11 +76,38 @@ void MessageReception::Winsock1_DataArrival(const QByteArray& datagram) {
     const QString text = textOf(datagram);
     RecvBusy = true;
     if (text.startsWith('<') && text.endsWith('>')) {
-        SpQue.push_back(datagram);
-        queuedBytes_ += datagram.size();
-        log_.write(datagram, text);
+        if (qsizetype(SpQue.size()) >= MaxQueuedMessages ||
+            queuedBytes_ + datagram.size() > MaxQueuedBytes) {
+            // Not queued, so not logged either: the log holds what the display went on to do.
+            ++dropped_;
+            ++droppedUnreported_;
+            if (!dropReportDue_) {
+                dropReportDue_ = true;
+                const qint64 wait =
+                    lastDropReport_.isValid()
+                        ? std::max<qint64>(0, DropReportIntervalMs - lastDropReport_.elapsed())
+                        : 0;
+                QTimer::singleShot(wait, this, &MessageReception::reportDropped);
+            }
+        } else {
+            SpQue.push_back(datagram);
+            queuedBytes_ += datagram.size();
+            log_.write(datagram, text);
+        }
     }
     RecvBusy = false;
+}
+
+void MessageReception::reportDropped() {
+    dropReportDue_ = false;
+    lastDropReport_.start();
+    platform::logEvent(QStringLiteral("the message queue was full (%1 messages or %2 MB): %3 "
+                                      "messages dropped since the last report, %4 since the start")
+                           .arg(MaxQueuedMessages)
+                           .arg(MaxQueuedBytes / (1024 * 1024))
+                           .arg(droppedUnreported_)
+                           .arg(dropped_));
+    droppedUnreported_ = 0;
 }
 
 void MessageReception::clearQueue() {
@@ -87,13 +128,22 @@ void MessageReception::Timer3_Timer() {
         Timer3->start();
         return;
     }
-    const QByteArray oldest = std::move(SpQue.front());
-    SpQue.pop_front();
-    queuedBytes_ -= oldest.size();
+    ++pumpTicks_;
+    QElapsedTimer wall;
+    wall.start();
+    const qint64 cpuStart = threadCpuNs();
+    // A burst clears in a few ticks; a call pauses the rest behind its popup.
+    do {
+        const QByteArray oldest = std::move(SpQue.front());
+        SpQue.pop_front();
+        queuedBytes_ -= oldest.size();
 
-    dispatching_ = true;
-    emit messageTaken(textOf(oldest));
-    dispatching_ = false;
+        dispatching_ = true;
+        emit messageTaken(textOf(oldest));
+        dispatching_ = false;
+    } while (!SpQue.empty() && !Timer4->isActive() &&
+             threadCpuNs() - cpuStart < qint64(PumpBudgetMs) * 1000000 &&
+             wall.elapsed() < PumpWallLimitMs);
 
     if (!Timer4->isActive())
         Timer3->start();

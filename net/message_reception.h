@@ -3,6 +3,7 @@
 #include "net/message_log.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -37,14 +38,31 @@ public:
     void Winsock1_DataArrival(const QByteArray& datagram);
     bool RecvBusy = false;
 
+    // The queue's bound: a flood from the LAN must not eat the memory. Ten thousand messages are
+    // far more than a clinic sends in a day's worst minute; 16 MB holds them even at the size
+    // of a whole-list "All" message.
+    static constexpr qsizetype MaxQueuedMessages = 10000;
+    static constexpr qsizetype MaxQueuedBytes = 16 * 1024 * 1024;
+    // Framed datagrams dropped because the queue was full, since the start.
+    long long dropped() const { return dropped_; }
+
+    // Work a pump tick may do on messages before it leaves the rest to the next tick, so the
+    // screen and the ticker keep moving during a burst: processor time of the display's own
+    // thread, so that a machine busy with other programs still clears a burst in as many ticks;
+    // and a tick never goes on longer than the wall-clock limit, whatever the machine does.
+    static constexpr int PumpBudgetMs = 40;
+    static constexpr int PumpWallLimitMs = 250;
+    // Ticks that took at least one message, since the start.
+    long long pumpTicks() const { return pumpTicks_; }
+
     // Empties the queue, as the main window's load step does.
     void clearQueue();
     qsizetype queued() const { return qsizetype(SpQue.size()); }
     // Bytes held by the waiting messages.
     qsizetype queuedBytes() const { return queuedBytes_; }
 
-    // The queue pump: hands the oldest message to messageTaken, at most one per tick, and stays
-    // stopped when the message opened a call popup (Timer4 runs).
+    // The queue pump: hands the waiting messages, oldest first, to messageTaken until the tick's
+    // time budget is spent, and stays stopped when a message opened a call popup (Timer4 runs).
     void Timer3_Timer();
     // The watchdog: restarts the pump when neither the pump nor a popup runs.
     void Timer7_Timer();
@@ -64,6 +82,7 @@ signals:
 
 private:
     void readPending();
+    void reportDropped();
 
     QTimer* Timer3;
     QTimer* Timer4;
@@ -74,6 +93,11 @@ private:
     qsizetype queuedBytes_ = 0;
     MessageLog log_;
     bool dispatching_ = false;
+    long long pumpTicks_ = 0;
+    long long dropped_ = 0;
+    long long droppedUnreported_ = 0;
+    QElapsedTimer lastDropReport_;
+    bool dropReportDue_ = false;
 };
 
 } // namespace net

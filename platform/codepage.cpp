@@ -1,28 +1,69 @@
 #include "codepage.h"
 
-#include <cerrno>
+#include <array>
 #include <cstring>
 #include <iconv.h>
+#include <memory>
 
 namespace platform {
 
 namespace {
 
-// iconv descriptors keep shift state, so each thread gets its own pair.
-struct Converters {
-    iconv_t decode = iconv_open("UTF-16LE", "CP949");
-    iconv_t encode = iconv_open("CP949", "UTF-16LE");
-    ~Converters() {
-        if (decode != iconv_t(-1))
-            iconv_close(decode);
-        if (encode != iconv_t(-1))
-            iconv_close(encode);
-    }
+constexpr int kFirstLead = 0x81;
+constexpr int kLeads = 0xFE - kFirstLead + 1;
+constexpr char16_t kNone = 0;
+
+// The code page as two tables, built once by asking the platform's converter about each byte
+// pair on its own. Decoding and encoding then never depend on where a converter says it
+// stopped inside a longer buffer (glibc consumes some illegal pairs whole), and a character
+// with a code always re-encodes to the pair it was read from.
+struct Tables {
+    bool complete = false; // false: no converter, only ASCII is certain
+    std::array<char16_t, kLeads * 256> decode{};
+    std::array<quint16, 0x10000> encode{}; // the pair as lead << 8 | trail; 0 for none
 };
 
-Converters& converters() {
-    thread_local Converters c;
-    return c;
+char16_t convertPair(iconv_t cd, unsigned char lead, unsigned char trail) {
+    char in[2] = {char(lead), char(trail)};
+    char out[8];
+    char* inPtr = in;
+    size_t inLeft = 2;
+    char* outPtr = out;
+    size_t outLeft = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1) || inLeft != 0 ||
+        outPtr - out != 2)
+        return kNone;
+    char16_t unit;
+    memcpy(&unit, out, 2);
+    // A pair standing for ASCII or half of a surrogate would let two bytes pass for another
+    // message's characters; no CP949 code does that.
+    if (unit < 0x80 || (unit >= 0xD800 && unit < 0xE000) || unit == 0xFFFD)
+        return kNone;
+    return unit;
+}
+
+std::unique_ptr<Tables> buildTables() {
+    auto t = std::make_unique<Tables>();
+    iconv_t cd = iconv_open("UTF-16LE", "CP949");
+    if (cd == iconv_t(-1))
+        return t;
+    for (int lead = kFirstLead; lead <= 0xFE; ++lead)
+        for (int trail = 0; trail < 256; ++trail) {
+            const char16_t u = convertPair(cd, uchar(lead), uchar(trail));
+            t->decode[size_t((lead - kFirstLead) * 256 + trail)] = u;
+            // A character read from two pairs is written as the first.
+            if (u != kNone && t->encode[u] == 0)
+                t->encode[u] = quint16(lead << 8 | trail);
+        }
+    iconv_close(cd);
+    t->complete = true;
+    return t;
+}
+
+const Tables& tables() {
+    static const std::unique_ptr<Tables> t = buildTables();
+    return *t;
 }
 
 } // namespace
@@ -31,37 +72,28 @@ QString fromCp949(const char* data, qsizetype size) {
     QString out;
     if (size <= 0)
         return out;
-    iconv_t cd = converters().decode;
-    if (cd == iconv_t(-1)) {
-        // Without a converter only ASCII is certain.
-        for (qsizetype i = 0; i < size; ++i)
-            out += static_cast<unsigned char>(data[i]) < 0x80 ? QChar(data[i]) : QChar(0xFFFD);
-        return out;
-    }
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    out.resize(size); // never more UTF-16 units than input bytes
-    char* in = const_cast<char*>(data);
-    size_t inLeft = size_t(size);
-    char* outPtr = reinterpret_cast<char*>(out.data());
-    size_t outLeft = size_t(size) * 2;
-    while (inLeft > 0) {
-        size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        if (r != size_t(-1))
-            break;
-        if (errno == EILSEQ || errno == EINVAL) {
-            // Skip the offending byte and mark it; the rest of the text still decodes.
-            const char16_t replacement = 0xFFFD;
-            memcpy(outPtr, &replacement, 2);
-            outPtr += 2;
-            outLeft -= 2;
-            ++in;
-            --inLeft;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    out.reserve(size);
+    const Tables* t = nullptr;
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(data[i]);
+        if (b < 0x80) {
+            out += QChar(b);
             continue;
         }
-        break; // E2BIG cannot happen with the size above
+        if (!t)
+            t = &tables();
+        if (isCp949LeadByte(b) && i + 1 < size && t->complete) {
+            const auto trail = static_cast<unsigned char>(data[i + 1]);
+            const char16_t u = t->decode[size_t((b - kFirstLead) * 256 + trail)];
+            if (u != kNone) {
+                out += QChar(u);
+                ++i;
+                continue;
+            }
+        }
+        // Only this byte is lost: the next one may be a separator or start a character.
+        out += QChar(0xFFFD);
     }
-    out.resize(qsizetype((reinterpret_cast<QChar*>(outPtr) - out.data())));
     return out;
 }
 
@@ -71,60 +103,37 @@ QString fromCp949(const QByteArray& bytes) {
 
 QByteArray toCp949(const QString& text) {
     QByteArray out;
-    if (text.isEmpty())
-        return out;
-    bool ascii = true;
-    for (QChar c : text)
-        if (c.unicode() >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii)
-        return text.toLatin1();
-    iconv_t cd = converters().encode;
-    out.resize(text.size() * 2);
-    if (cd == iconv_t(-1)) {
-        out.clear();
-        for (QChar c : text)
-            out += c.unicode() < 0x80 ? char(c.unicode()) : '?';
-        return out;
-    }
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char* in = reinterpret_cast<char*>(const_cast<QChar*>(text.constData()));
-    size_t inLeft = size_t(text.size()) * 2;
-    char* outPtr = out.data();
-    size_t outLeft = size_t(out.size());
-    while (inLeft > 0) {
-        size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        if (r != size_t(-1))
-            break;
-        if (errno == EILSEQ || errno == EINVAL) {
-            // One unmappable character (a surrogate pair counts as one) becomes "?".
-            char16_t unit;
-            memcpy(&unit, in, 2);
-            size_t skip = (unit >= 0xD800 && unit < 0xDC00 && inLeft >= 4) ? 4 : 2;
-            *outPtr++ = '?';
-            --outLeft;
-            in += skip;
-            inLeft -= skip;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    out.reserve(text.size() * 2);
+    const Tables* t = nullptr;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < 0x80) {
+            out += char(u);
             continue;
         }
-        break;
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            // Nothing beyond the Basic Multilingual Plane has a code; the pair is one "?".
+            out += '?';
+            ++i;
+            continue;
+        }
+        if (!t)
+            t = &tables();
+        const quint16 pair = t->encode[u];
+        if (pair == 0) {
+            out += '?';
+            continue;
+        }
+        out += char(pair >> 8);
+        out += char(pair & 0xFF);
     }
-    out.resize(outPtr - out.data());
     return out;
 }
 
 int cp949Width(char32_t ch) {
-    if (ch < 0x80)
+    if (ch < 0x80 || ch > 0xFFFF)
         return 1;
-    // Every Hangul syllable has a double-byte code in CP949; skip iconv for the common case.
-    if (ch >= 0xAC00 && ch <= 0xD7A3)
-        return 2;
-    QString s = QString::fromUcs4(&ch, 1);
-    QByteArray b = toCp949(s);
-    return b.size() >= 2 ? 2 : 1;
+    return tables().encode[ch] != 0 ? 2 : 1;
 }
 
 } // namespace platform

@@ -27,8 +27,10 @@ sf_count_t memLength(void* user) {
 sf_count_t memSeek(sf_count_t offset, int whence, void* user) {
     auto* m = static_cast<MemoryFile*>(user);
     const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->pos : m->data->size();
-    const sf_count_t to = base + offset;
-    if (to < 0 || (to > m->data->size() && !m->writable))
+    sf_count_t to = 0;
+    // A damaged header can ask for any offset: one past the range of the type is refused too.
+    if (__builtin_add_overflow(base, offset, &to) || to < 0 ||
+        (to > m->data->size() && !m->writable))
         return -1;
     m->pos = to;
     return m->pos;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <functional>
 
 namespace waiting {
@@ -27,7 +28,16 @@ QString timeText(const jet::Value& v) {
 
 struct GiveUp {};
 
-// One read: the error counter, the last file name computed and the retry of failing steps.
+// The statement whose answer tells that a file opens as a database (its tables are read by the
+// statements beside it).
+const QString OpenCheck = QStringLiteral("select * from MSysObjects where Id = 0");
+
+// The setup codes a read uses, asked for together.
+const QList<qint16> SetupCodes = {28, 27, 100, 325};
+
+// One read: the error counter, the last file name computed and the retry of failing steps. The
+// helper is asked once per database: the setup codes together, all rooms' list queries in one
+// pass over the day list, the reservations likewise.
 class Read {
 public:
     Read(const SpData& current, const ReadSettings& s, const QDateTime& now, jet::Reader& reader)
@@ -42,35 +52,62 @@ public:
             } catch (const jet::Error& e) {
                 ++result.failedSteps;
                 last_ = e;
-                if (++counter_ > MaxRetries)
+                // A file that does not answer in time (a share that stopped answering, a
+                // damaged file the database library loops on) would not answer the next time
+                // either; asking again would only hold the lists for hours.
+                if (e.number() == jet::errc::ReaderTimeout || ++counter_ > MaxRetries)
                     throw GiveUp{};
             }
         }
     }
 
     QString setup(qint16 code) {
-        return step([&] { return KovCall::SetupCodeRead(code, reader_); });
+        if (setup_.isEmpty()) {
+            try {
+                setup_ = step([&] { return KovCall::SetupCodesRead(SetupCodes, reader_); });
+            } catch (const GiveUp&) {
+                // No file name is computed yet; the installer must still learn which file
+                // did not answer.
+                if (last_ && last_->number() == jet::errc::ReaderTimeout && file_.isEmpty())
+                    file_ = KovCall::SetupDbPath;
+                throw;
+            }
+        }
+        return setup_.value(SetupCodes.indexOf(code));
     }
 
-    // Opening: the file must be there and be a database; its tables are read per query.
-    void open(const QString& windowsName) {
+    // Opening: the file must be there and be a database. The statements go with the opening in
+    // the same request; their answers are returned.
+    std::vector<jet::Outcome> open(const QString& windowsName, const QStringList& statements) {
         file_ = windowsName;
         const QString path = platform::localPath(windowsName);
-        step([&] {
-            const std::vector<jet::Outcome> o =
-                reader_.run(path, {QStringLiteral("select * from MSysObjects where Id = 0")});
+        const QStringList all = QStringList{OpenCheck} + statements;
+        return step([&] {
+            std::vector<jet::Outcome> o = reader_.run(path, all);
             if (!o.front().ok() && o.front().error().number() != jet::errc::TableNotFound)
                 throw o.front().error();
-            return 0;
+            o.erase(o.begin());
+            return o;
         });
     }
 
-    void opening() {
-        open(setup(28) + now_.date().toString(QStringLiteral("yyyy")) + ".mdb");
+    // Opens both databases with the queries of rooms 0..rooms-1.
+    void opening(int rooms) {
+        QStringList lists, reserves;
+        const bool heldListed = KovCall::NumberValue(s_.heldListed) != 0;
+        for (int k = 0; k < rooms; ++k) {
+            lists << ListQuery(now_.date(), heldListed, digit(k), setup(325));
+            if (reservationsRead())
+                reserves << ReserveQuery(now_.date(), now_.time(), setup(100), digit(k));
+        }
+        listAnswers_ =
+            open(setup(28) + now_.date().toString(QStringLiteral("yyyy")) + ".mdb", lists);
         listPath_ = platform::localPath(file_);
+        listQueries_ = lists;
         counter_ = 0;
-        open(setup(27) + ".mdb");
+        reserveAnswers_ = open(setup(27) + ".mdb", reserves);
         reservePath_ = platform::localPath(file_);
+        reserveQueries_ = reserves;
     }
 
     WaitTable& table(int k) {
@@ -87,15 +124,22 @@ public:
 
     bool reservationsRead() { return setup(100).left(3) == "YES"; }
 
-    jet::Result query(const QString& path, const QString& sql) {
-        return step([&] { return reader_.run(path, {sql}).front().result(); });
+    // The answer of query k of the request; a failed one is asked again on its own.
+    jet::Result answer(std::vector<jet::Outcome>& answers, const QStringList& queries, int k,
+                       const QString& path) {
+        bool first = true;
+        return step([&] {
+            if (first) {
+                first = false;
+                return answers.at(size_t(k)).result();
+            }
+            return reader_.run(path, {queries.at(k)}).front().result();
+        });
     }
 
     // Rows of room k's list into table k from row 1; the number of rows written.
     int readList(int k, WaitTable& t) {
-        const QString sql =
-            ListQuery(now_.date(), KovCall::NumberValue(s_.heldListed) != 0, digit(k), setup(325));
-        const jet::Result r = query(listPath_, sql);
+        const jet::Result r = answer(listAnswers_, listQueries_, k, listPath_);
         int n = 0;
         for (const auto& row : r.rows) {
             // Columns of the fixed select list: code, nm, gb1, gb2, gb3, gb4, gb5, tme, sw1.
@@ -105,14 +149,17 @@ public:
                       KovCall::TrimSpaces(row[6].toText()),
                       timeText(row[7]),
                       row[8].toText()};
+            // A row without a code could never be found, and it would end every search by
+            // code of the table: the patients below it could not be called or deleted.
+            if (p.code.isEmpty())
+                continue;
             t.writeRow(++n, p); // rows past 300 are not kept
         }
         return n;
     }
 
     int readReservations(int k, WaitTable& t, int n) {
-        const QString sql = ReserveQuery(now_.date(), now_.time(), setup(100), digit(k));
-        const jet::Result r = query(reservePath_, sql);
+        const jet::Result r = answer(reserveAnswers_, reserveQueries_, k, reservePath_);
         auto col = [&](const char* name) {
             for (size_t c = 0; c < r.columns.size(); ++c)
                 if (r.columns[c].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
@@ -124,10 +171,17 @@ public:
         auto cell = [](const std::vector<jet::Value>& row, int c) {
             return c < 0 ? QString() : KovCall::TrimSpaces(row[size_t(c)].toText());
         };
-        for (const auto& row : r.rows)
-            t.writeRow(++n, Patient{cell(row, nm), cell(row, code), cell(row, gb1), cell(row, gb2),
-                                    tme < 0 ? QString() : timeText(row[size_t(tme)]),
-                                    QStringLiteral("8")});
+        for (const auto& row : r.rows) {
+            const Patient p{cell(row, nm),
+                            cell(row, code),
+                            cell(row, gb1),
+                            cell(row, gb2),
+                            tme < 0 ? QString() : timeText(row[size_t(tme)]),
+                            QStringLiteral("8")};
+            if (p.code.isEmpty())
+                continue;
+            t.writeRow(++n, p);
+        }
         return n;
     }
 
@@ -146,6 +200,9 @@ private:
     int counter_ = 0;
     std::optional<jet::Error> last_;
     QString file_, listPath_, reservePath_;
+    QStringList setup_;
+    QStringList listQueries_, reserveQueries_;
+    std::vector<jet::Outcome> listAnswers_, reserveAnswers_;
 };
 
 } // namespace
@@ -186,9 +243,10 @@ QString ReserveQuery(const QDate& today, const QTime& now, const QString& value1
 ListReadResult CallListRead(const SpData& current, const ReadSettings& settings,
                             const QDateTime& now, jet::Reader& reader) {
     Read r(current, settings, now, reader);
+    const int rooms = std::min(4, settings.roomNo[0] + 1);
     try {
-        r.opening();
-        for (int k = 0; k <= 3 && k <= settings.roomNo[0]; ++k) {
+        r.opening(rooms);
+        for (int k = 0; k < rooms; ++k) {
             WaitTable& t = r.table(k);
             t.empty();
             int n = r.readList(k, t);
@@ -209,7 +267,7 @@ ListReadResult CallListReserveRead(const SpData& current, const ReadSettings& se
     Read r(current, settings, now, reader);
     const int rooms = int(KovCall::TrimSpaces(settings.roomDigits).size());
     try {
-        r.opening();
+        r.opening(std::min(rooms, settings.roomNo[0] + 1));
         for (int k = 0; k < rooms && k <= settings.roomNo[0]; ++k) {
             WaitTable& t = r.step([&]() -> WaitTable& { return r.table(k); });
             t.empty();

@@ -15,6 +15,7 @@ KOVCALL_PACKAGES=(
   xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick
   fonts-nanum mingw-w64 espeak-ng libespeak-ng-dev sox hyperfine python3
   mpv openbox faketime
+  clang libclang-rt-14-dev
 )
 
 kovcall_say() { printf '\033[1m%s\033[0m\n' "$*" >&2; }

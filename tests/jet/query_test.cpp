@@ -165,6 +165,25 @@ TEST_F(ClinicQueries, WhatJetRefusesIsAnErrorNeverARow) {
     }
 }
 
+// Nesting costs stack; a statement nested past the bound is refused with a syntax error
+// instead of overflowing the stack. Long chains of and/or do not nest and stay allowed.
+TEST_F(ClinicQueries, NestingIsBoundedAndChainsAreNot) {
+    auto nested = [](int depth, const char* open, const char* close) {
+        return "select code from list where " + QString(open).repeated(depth) + "code = 'A1'" +
+               QString(close).repeated(depth);
+    };
+    EXPECT_EQ(codes(nested(200, "(", ")")), QStringList{"A1"});
+    EXPECT_EQ(codes(nested(200, "not ", "")), QStringList{"A1"});
+    EXPECT_EQ(errorOf(nested(201, "(", ")")), jet::errc::SyntaxError);
+    EXPECT_EQ(errorOf(nested(10000, "(", ")")), jet::errc::SyntaxError);
+    EXPECT_EQ(errorOf(nested(10000, "not (", ")")), jet::errc::SyntaxError);
+
+    QStringList terms(10000, "code = 'A0'");
+    terms.back() = "code = 'A9'";
+    EXPECT_EQ(codes("select code from list where " + terms.join(" or ")), QStringList{"A9"});
+    EXPECT_EQ(codes("select code from list where " + terms.join(" and ")), QStringList{});
+}
+
 TEST_F(ClinicQueries, ErrorsOfOneStatementLeaveTheOthersAnswered) {
     const std::vector<jet::Outcome> out = jet::runQueries(
         path, {"select code from list where gb5 = 3", "select x from list",

@@ -1,6 +1,7 @@
 // The display program itself under a flood of messages from kovcall-send: it must keep running
 // and drawing, and log every message it accepted, in order. Its memory is printed for the
 // reader, not judged: 20000 short messages stay small whether or not the queue has a bound.
+#include "display_support.h"
 #include "net_support.h"
 #include "platform/codepage.h"
 #include "tests/support/test_env.h"
@@ -13,6 +14,8 @@
 #include <QScreen>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using nettest::waitUntil;
 
@@ -28,26 +31,11 @@ long long statusKb(qint64 pid, const char* field) {
     return -1;
 }
 
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
 // The menu button of the main window at (0, 0): its caption changes with F12. Other tests may
 // show windows on the same X server, so ours is raised first.
 QImage menuButton(const QString& window) {
-    run("xdotool", {"windowraise", window});
+    nettest::runProgram("xdotool", {"windowraise", window});
     return QGuiApplication::primaryScreen()->grabWindow(0, 16, 640, 83, 21).toImage();
-}
-
-bool flat(const QImage& image) {
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != image.pixel(0, 0))
-                return false;
-    return true;
 }
 
 } // namespace
@@ -62,36 +50,13 @@ TEST(DisplayFlood, KeepsRunningAndDrawingAndLogsEveryAcceptedMessageInOrder) {
     drives.write("c/dudaruvar/KovCall.ini",
                  platform::toCp949(QString::fromUtf8("[진료실설정]\r\n진료실1=1\r\n")));
 
-    QProcess display;
-    display.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    display.start(testenv::binDir() + "/kovcall", {});
-    ASSERT_TRUE(display.waitForStarted());
-    const auto stopDisplay = qScopeGuard([&] {
-        display.terminate();
-        if (!display.waitForFinished(5000))
-            display.kill();
-        display.waitForFinished(5000);
-    });
-
     // Bound once a probe is logged; shown once the window carries its title.
     const QString logFile =
         drives.path("c/dudaruvar/logfiles/") + QDate::currentDate().toString("yyyyMMdd") + ".txt";
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            nettest::sendDatagrams(9030, {"<0^probe>"});
-            QThread::msleep(100);
-            return QFile::exists(logFile);
-        },
-        20000));
-    QString window;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            window = run("xdotool", {"search", "--onlyvisible", "--pid",
-                                     QString::number(display.processId()), "--name", "^Kov "});
-            return !window.isEmpty();
-        },
-        20000));
-    window = window.split('\n').first();
+    nettest::DisplayProcess display;
+    // Its standard error is read: a queue that ran full says so there.
+    ASSERT_TRUE(display.start(logFile, true));
+    const QString window = display.window();
     // The window is drawn (the button shows a caption, not one flat colour) and stands still.
     QImage buttonBefore;
     ASSERT_TRUE(waitUntil(
@@ -99,10 +64,11 @@ TEST(DisplayFlood, KeepsRunningAndDrawingAndLogsEveryAcceptedMessageInOrder) {
             const QImage previous = buttonBefore;
             QThread::msleep(300);
             buttonBefore = menuButton(window);
-            return !previous.isNull() && buttonBefore == previous && !flat(buttonBefore);
+            return !previous.isNull() && buttonBefore == previous &&
+                   !nettest::flatImage(buttonBefore);
         },
         20000));
-    const long long rssBefore = statusKb(display.processId(), "VmRSS:");
+    const long long rssBefore = statusKb(display.pid(), "VmRSS:");
     const qsizetype probes =
         nettest::logLines(drives.read(logFile.mid(drives.root().size() + 1))).size();
 
@@ -116,8 +82,8 @@ TEST(DisplayFlood, KeepsRunningAndDrawingAndLogsEveryAcceptedMessageInOrder) {
 
     // Half-way through, the operator presses F12: the display must answer and redraw.
     waitUntil([] { return false; }, 1000);
-    run("xdotool", {"windowfocus", window});
-    run("xdotool", {"key", "F12"});
+    nettest::runProgram("xdotool", {"windowfocus", window});
+    nettest::runProgram("xdotool", {"key", "F12"});
     QImage buttonDuring;
     waitUntil(
         [&] {
@@ -130,8 +96,8 @@ TEST(DisplayFlood, KeepsRunningAndDrawingAndLogsEveryAcceptedMessageInOrder) {
     ASSERT_TRUE(waitUntil([&] { return sender.state() == QProcess::NotRunning; }, 60000));
     ASSERT_EQ(sender.exitCode(), 0);
     // F12 again switches back: the same caption, drawn again.
-    run("xdotool", {"windowfocus", window});
-    run("xdotool", {"key", "F12"});
+    nettest::runProgram("xdotool", {"windowfocus", window});
+    nettest::runProgram("xdotool", {"key", "F12"});
     EXPECT_TRUE(waitUntil([&] { return menuButton(window) == buttonBefore; }, 3000));
     const long long dropped = nettest::udpCounter("InErrors") - dropsBefore;
 
@@ -140,28 +106,40 @@ TEST(DisplayFlood, KeepsRunningAndDrawingAndLogsEveryAcceptedMessageInOrder) {
         if (nettest::framed(m))
             framedSent << m;
     const QString relative = logFile.mid(drives.root().size() + 1);
+    // Logged as they are received: done once every datagram is there, or once the queue has
+    // told that it ran full and the log has stood still for a second.
     QList<QByteArray> lines;
+    QString err;
+    qsizetype before = -1;
     waitUntil(
         [&] {
             lines = nettest::logLines(drives.read(relative));
-            return lines.size() >= probes + framedSent.size() - dropped;
+            err += display.readStandardError();
+            if (lines.size() >= probes + framedSent.size() - dropped)
+                return true;
+            const bool still = lines.size() == before;
+            before = lines.size();
+            QThread::msleep(1000);
+            return still && err.contains("messages dropped");
         },
-        10000);
-    EXPECT_EQ(display.state(), QProcess::Running);
-    const long long rssPeak = statusKb(display.processId(), "VmHWM:");
+        30000);
+    EXPECT_TRUE(display.running());
+    const long long rssPeak = statusKb(display.pid(), "VmHWM:");
     std::printf("[ flood    ] display memory: %lld KB before the flood, peak %lld KB; %lld of "
                 "20000 datagrams dropped by the kernel\n",
                 rssBefore, rssPeak, dropped);
 
     // Every accepted message, in the order sent, each once, none made up. The kernel's count of
-    // drops takes in the unframed datagrams too, which are never logged: with drops, the lines
-    // lie between the framed messages less every drop and all framed messages.
+    // drops takes in the unframed datagrams too, which are never logged: the lines lie between
+    // the framed messages less every drop and all framed messages. A call every tenth message
+    // holds the pump behind its popup, so the queue may run full as well: then what is beyond
+    // its bound is dropped, not logged, and told on standard error.
     lines = lines.mid(probes);
-    if (dropped == 0) {
-        EXPECT_EQ(lines.size(), framedSent.size());
-    } else {
-        EXPECT_GE(lines.size(), framedSent.size() - dropped);
-        EXPECT_LE(lines.size(), framedSent.size());
+    const qsizetype delivered = framedSent.size() - dropped;
+    EXPECT_LE(lines.size(), framedSent.size());
+    EXPECT_GE(lines.size(), std::min<qsizetype>(delivered, 10000));
+    if (lines.size() < delivered) {
+        EXPECT_TRUE(err.contains("messages dropped")) << err.toStdString();
     }
     qsizetype at = 0;
     for (const QByteArray& line : lines) {

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
@@ -118,7 +119,7 @@ TEST_F(Reception, ReadsABurstThatArrivedAllAtOnceWithoutWaitingForMore) {
     EXPECT_EQ(inOrder.last(), "<1^999>");
 }
 
-TEST_F(Reception, HandsOnOneMessagePerTickOldestFirst) {
+TEST_F(Reception, HandsOnEveryWaitingMessageInOneTickOldestFirst) {
     sendAndSettle({"<1^a>", "<1^b>", "<1^c>"});
     // The tick that took each message, counted as the timer fires.
     int ticks = 0;
@@ -129,8 +130,9 @@ TEST_F(Reception, HandsOnOneMessagePerTickOldestFirst) {
     timer3.start();
     ASSERT_TRUE(waitUntil([&] { return taken.size() == 4; }));
     EXPECT_EQ(taken, (QStringList{"<1^a>", "<1^b>", "<1^c>", "<end>"}));
-    // The pump runs before the counter within a tick, so the n-th tick reads n - 1.
-    EXPECT_EQ(tickOfMessage, (QList<int>{0, 1, 2, 3}));
+    // The pump runs before the counter within a tick, so the first tick reads 0.
+    EXPECT_EQ(tickOfMessage, (QList<int>{0, 0, 0, 0}));
+    EXPECT_EQ(reception.pumpTicks(), 1);
     EXPECT_TRUE(timer3.isActive()); // an empty queue keeps the pump ticking
 }
 
@@ -171,8 +173,10 @@ TEST_F(Reception, ATickDuringADispatchLeavesTheNextMessageForLater) {
     });
     reception.Timer3_Timer();
     EXPECT_EQ(takenInside, QStringList{"<1^a>"});
+    // The outer tick goes on with the rest, one message after the other.
+    EXPECT_EQ(taken, (QStringList{"<1^a>", "<1^b>", "<end>"}));
     EXPECT_TRUE(timer3.isActive());
-    EXPECT_EQ(reception.queued(), 2);
+    EXPECT_EQ(reception.queued(), 0);
 }
 
 TEST_F(Reception, WatchdogStartsThePumpOnlyWhenNeitherTimerRuns) {
@@ -195,6 +199,48 @@ TEST_F(Reception, ClearingTheQueueDropsWaitingMessages) {
     EXPECT_EQ(reception.queued(), 0);
     EXPECT_EQ(reception.queuedBytes(), 0);
     EXPECT_EQ(drain(), QStringList());
+}
+
+TEST_F(Reception, AFloodBeyondTheBoundIsDroppedCountedAndToldAtMostOnceAMinute) {
+    using net::MessageReception;
+    testenv::StderrCapture err;
+    struct Flood {
+        const char* name;
+        QByteArray datagram;
+        int count;
+        qsizetype kept; // by the bound that the flood reaches first
+    };
+    const QByteArray big = "<1^Pad^" + QByteArray(60000, 'x') + ">";
+    const Flood floods[] = {
+        {"large datagrams: the byte bound", big, 400,
+         MessageReception::MaxQueuedBytes / big.size()},
+        {"small datagrams: the message bound", "<1^Ins1^1^a^1^2^090000^1>",
+         MessageReception::MaxQueuedMessages + 500, MessageReception::MaxQueuedMessages},
+    };
+    long long droppedBefore = 0;
+    for (const Flood& f : floods) {
+        SCOPED_TRACE(f.name);
+        reception.clearQueue();
+        QFile::remove(drives.path("c/dudaruvar/logfiles/20261211.txt"));
+        for (int i = 0; i < f.count; ++i)
+            reception.Winsock1_DataArrival(f.datagram);
+        EXPECT_EQ(reception.queued(), f.kept);
+        EXPECT_LE(reception.queuedBytes(), MessageReception::MaxQueuedBytes);
+        EXPECT_EQ(reception.dropped() - droppedBefore, f.count - f.kept);
+        droppedBefore = reception.dropped();
+        // What was dropped is not logged as if it had been handled.
+        EXPECT_EQ(logLines().size(), f.kept);
+        waitUntil([] { return false; }, 300);
+    }
+    // Told once, with a time stamp; the second flood, within the minute, waits its turn.
+    const QStringList lines = err.text().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << err.text().toStdString();
+    EXPECT_TRUE(QRegularExpression(QString("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d kovcall: .* "
+                                           "%1 messages dropped")
+                                       .arg(floods[0].count - floods[0].kept))
+                    .match(lines[0])
+                    .hasMatch())
+        << lines[0].toStdString();
 }
 
 TEST(ReceptionBind, AFailedBindReportsItsErrorAndCountsAsBound) {
@@ -239,13 +285,16 @@ TEST(ReceptionFlood, TwentyThousandDatagramsFromTheSenderAreLoggedAndTakenInOrde
         if (nettest::framed(m))
             framedSent << m;
     // What the kernel delivered is read once the event loop gets to it.
-    waitUntil([&] { return reception.queued() == framedSent.size(); }, 5000);
+    waitUntil([&] { return reception.queued() + reception.dropped() == framedSent.size(); }, 5000);
     const qsizetype queued = reception.queued();
     std::printf("[ flood    ] %lld of 20000 datagrams dropped by the kernel, %lld queued in "
-                "%lld bytes\n",
-                dropped, qlonglong(queued), qlonglong(reception.queuedBytes()));
-    // Whatever the kernel delivered was stored; unframed ones were dropped.
-    EXPECT_GE(queued, framedSent.size() - dropped);
+                "%lld bytes, %lld beyond the queue's bound\n",
+                dropped, qlonglong(queued), qlonglong(reception.queuedBytes()),
+                reception.dropped());
+    // Whatever the kernel delivered was stored up to the queue's bound, the rest counted;
+    // unframed ones were dropped.
+    EXPECT_LE(queued, net::MessageReception::MaxQueuedMessages);
+    EXPECT_GE(queued + reception.dropped(), framedSent.size() - dropped);
 
     while (reception.queued() > 0)
         reception.Timer3_Timer();

@@ -7,6 +7,10 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace testenv {
 
 Drives::Drives()
@@ -33,6 +37,27 @@ void Drives::write(const QString& relative, const QByteArray& bytes) const {
 QByteArray Drives::read(const QString& relative) const {
     QFile f(path(relative));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+StderrCapture::StderrCapture() {
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    const int fd = ::open(QFile::encodeName(dir_.filePath("stderr")).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(fd, 2);
+    ::close(fd);
+}
+
+StderrCapture::~StderrCapture() {
+    std::fflush(stderr);
+    ::dup2(saved_, 2);
+    ::close(saved_);
+}
+
+QString StderrCapture::text() const {
+    std::fflush(stderr);
+    QFile f(dir_.filePath("stderr"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 ToolRun runTool(const QString& program, const QStringList& args) {

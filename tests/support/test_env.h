@@ -25,6 +25,20 @@ private:
     bool hadPrevious_;
 };
 
+// What this process writes to standard error while the object lives (it is not shown meanwhile).
+class StderrCapture {
+public:
+    StderrCapture();
+    ~StderrCapture();
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+    QString text() const; // everything so far, as UTF-8
+
+private:
+    QTemporaryDir dir_;
+    int saved_ = -1;
+};
+
 // One run of a program of build/bin, as an installer runs it: its exit status (-1 when it
 // crashed or did not finish within two minutes) and what it printed, both streams together.
 struct ToolRun {

@@ -1,11 +1,19 @@
+#include "config/kovcall.h"
 #include "jet/reader.h"
 #include "jet/writer.h"
+#include "net/message_interpreter.h"
 #include "tests/jet/clinic_fixture.h"
+#include "tests/jet/looping_file.h"
 #include "tests/support/test_env.h"
 #include "waiting/call_list_reader.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <map>
+
+#include <sys/stat.h>
 
 using namespace waiting;
 using jet::ColumnType;
@@ -222,3 +230,107 @@ TEST_F(Reader, AListLongerThanATableKeepsItsFirst300Rows) {
     EXPECT_EQ(r.tables[0].count(), 300);
     EXPECT_EQ(r.tables[0].cell(300, Code), "1299");
 }
+
+namespace {
+
+// Counts the requests each file gets, answering them in this process.
+class CountingReader : public jet::Reader {
+public:
+    std::vector<jet::Outcome> run(const QString& path, const QStringList& statements) override {
+        requests[QFileInfo(path).fileName()] += 1;
+        return local.run(path, statements);
+    }
+    std::map<QString, int> requests;
+    jet::LocalReader local;
+};
+
+} // namespace
+
+TEST_F(Reader, AsksEachDatabaseOnceARead) {
+    setup({{28, "C:\\Kov\\List"}, {27, "C:\\Kov\\Reserve"}, {100, "YES"}, {325, "NO"}});
+    list({{"A1", 1, "1", "09:10:00", 1}, {"A2", 2, "1", "08:50:00", 1}});
+    reserve({{"R1", 3, "08:55:00"}});
+    for (const bool apart : {false, true}) {
+        SCOPED_TRACE(apart ? "reservations apart" : "ordinary");
+        CountingReader counting;
+        const ListReadResult r = apart ? CallListReserveRead({}, rooms("1234"), kNow, counting)
+                                       : CallListRead({}, rooms("1234"), kNow, counting);
+        ASSERT_FALSE(r.errorMessage);
+        EXPECT_EQ(r.tables[0].cell(1, Code), "A1");
+        EXPECT_EQ(r.tables[1].cell(1, Code), "A2");
+        EXPECT_EQ(r.tables[apart ? 6 : 2].cell(1, Code), "R1");
+        EXPECT_EQ(
+            counting.requests,
+            (std::map<QString, int>{{"Setup.mdb", 1}, {"List2024.mdb", 1}, {"Reserve.mdb", 1}}));
+    }
+}
+
+TEST_F(Reader, RowsWithoutACodeAreLeftOutSoThePatientsBelowThemCanBeFound) {
+    setup({{28, "C:\\Kov\\List"}, {27, "C:\\Kov\\Reserve"}, {100, "YES"}, {325, "YES"}});
+    list({{"A1", 2, "1", "08:00:00", 1},
+          {"  ", 2, "1", "08:30:00", 1},
+          {"A2", 2, "1", "09:00:00", 1}});
+    reserve({{"", 2, "08:40:00"}, {"R1", 2, "08:45:00"}});
+    const ListReadResult r = CallListRead({}, rooms("2"), kNow, local);
+    ASSERT_FALSE(r.errorMessage);
+    EXPECT_EQ(column(r.tables[0], Code), QStringList({"A1", "R1", "A2"}));
+
+    // A "Del" of the patient listed below the empty code reaches it.
+    KovCall::SetupValue[2] = "2";
+    SpData tables = r.tables;
+    net::CallFields call;
+    net::MessageInterpreter interpreter(tables, call);
+    interpreter.MessageDispatch(u("<1^Del^A2^환자 A2^1^2^090000^1>"));
+    EXPECT_EQ(column(tables[0], Code), QStringList({"A1", "R1"}));
+    KovCall::SetupValue.fill(QString());
+}
+
+// A day list that does not answer: the read gives up at the first attempt, names the file and
+// leaves the tables as they were.
+struct Unanswering {
+    const char* name;
+    bool (*make)(const QString& path); // false: cannot be made here
+    const char* file;                  // below the drives folder
+    const char* named;                 // in the message
+};
+
+bool makeFifo(const QString& path) {
+    QFile::remove(path);
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+class ReaderOnAFileThatDoesNotAnswer : public Reader,
+                                       public ::testing::WithParamInterface<Unanswering> {};
+
+TEST_P(ReaderOnAFileThatDoesNotAnswer, GivesUpAtOnceNamingTheFile) {
+    setup({{28, "C:\\Kov\\List"}, {27, "C:\\Kov\\Reserve"}, {100, "YES"}, {325, "NO"}});
+    list({});
+    reserve({{"R1", 1, "08:55:00"}});
+    if (!GetParam().make(drives.path(GetParam().file)))
+        GTEST_SKIP() << "needs the shared test data";
+    SpData old;
+    old[0].writeRow(1, Patient{"old", "1", "", "", "080000", "1"});
+    jet::HelperReader helper(1000);
+    const ListReadResult r = CallListRead(old, rooms("12"), kNow, helper);
+    ASSERT_TRUE(r.errorMessage);
+    EXPECT_TRUE(r.errorMessage->startsWith(u("오류번호 : 3046\r\n오류내용 : ")))
+        << r.errorMessage->toStdString();
+    EXPECT_TRUE(r.errorMessage->endsWith(QString("\r\n(%1)").arg(GetParam().named)))
+        << r.errorMessage->toStdString();
+    EXPECT_EQ(r.failedSteps, 1);
+    EXPECT_TRUE(r.tables == old);
+    EXPECT_TRUE(r.draws.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReaderOnAFileThatDoesNotAnswer,
+                         ::testing::Values(
+                             // Opening blocks, as on a share that stopped answering.
+                             Unanswering{"Fifo", makeFifo, "c/Kov/List2024.mdb",
+                                         "C:\\Kov\\List2024.mdb"},
+                             // The database library loops on it: the day list, or the setup
+                             // database before any file name is computed.
+                             Unanswering{"DamagedFile", testclinic::writeLoopingDatabase,
+                                         "c/Kov/List2024.mdb", "C:\\Kov\\List2024.mdb"},
+                             Unanswering{"DamagedSetup", testclinic::writeLoopingDatabase,
+                                         "c/Kov/Setup.mdb", "C:\\Kov\\Setup.mdb"}),
+                         [](const auto& param) { return std::string(param.param.name); });

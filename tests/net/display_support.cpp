@@ -1,0 +1,60 @@
+#include "display_support.h"
+
+#include "net_support.h"
+#include "tests/support/test_env.h"
+
+#include <QFile>
+#include <QThread>
+
+namespace nettest {
+
+QString runProgram(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+bool flatImage(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != image.pixel(0, 0))
+                return false;
+    return true;
+}
+
+DisplayProcess::~DisplayProcess() {
+    if (process_.state() == QProcess::NotRunning)
+        return;
+    process_.terminate();
+    if (!process_.waitForFinished(5000))
+        process_.kill();
+    process_.waitForFinished(5000);
+}
+
+bool DisplayProcess::start(const QString& logPath, bool captureErrors) {
+    process_.setProcessChannelMode(captureErrors ? QProcess::SeparateChannels
+                                                 : QProcess::ForwardedErrorChannel);
+    process_.start(testenv::binDir() + "/kovcall", {});
+    if (!process_.waitForStarted())
+        return false;
+    const bool bound = waitUntil(
+        [&] {
+            sendDatagrams(9030, {"<0^probe>"});
+            QThread::msleep(100);
+            return QFile::exists(logPath);
+        },
+        20000);
+    // Other tests' windows may share the X server under the same title: the process tells.
+    return bound && waitUntil(
+                        [&] {
+                            window_ =
+                                runProgram("xdotool", {"search", "--onlyvisible", "--pid",
+                                                       QString::number(pid()), "--name", "^Kov "})
+                                    .section('\n', 0, 0);
+                            return !window_.isEmpty();
+                        },
+                        20000);
+}
+
+} // namespace nettest

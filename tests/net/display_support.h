@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QImage>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// The display program itself under test, receiving real UDP on port 9030.
+namespace nettest {
+
+// What a program printed on standard output, trimmed; it is given ten seconds.
+QString runProgram(const QString& program, const QStringList& args);
+
+// True when every pixel has the colour of the first.
+bool flatImage(const QImage& image);
+
+// build/bin/kovcall run in the current drives folder; ended when the object goes.
+class DisplayProcess {
+public:
+    ~DisplayProcess();
+    // Starts the display and waits until it is bound (a probe datagram appears in the log file
+    // at logPath, a Linux path) and its main window is shown. False when either does not happen.
+    // With captureErrors its standard error is kept for readStandardError() instead of passed on.
+    bool start(const QString& logPath, bool captureErrors = false);
+    QString readStandardError() { return QString::fromUtf8(process_.readAllStandardError()); }
+    qint64 pid() const { return process_.processId(); }
+    bool running() const { return process_.state() == QProcess::Running; }
+    // X window id of the main window, once start() succeeded.
+    QString window() const { return window_; }
+
+private:
+    QProcess process_;
+    QString window_;
+};
+
+} // namespace nettest
