@@ -1,9 +1,18 @@
+#include "app/first_start.h"
 #include "app/frm_call.h"
+#include "app/options.h"
 #include "platform/fonts.h"
+#include "platform/screen_blank.h"
+#include "platform/terminate_signal.h"
 
 #include <QApplication>
+#include <QDir>
+
+#include <optional>
 
 int main(int argc, char* argv[]) {
+    if (const int status = app::answerInfoOptions(argc, argv); status >= 0)
+        return status;
     // With shared memory Qt waits for the X server before every frame of the ticker; plain
     // requests cost the idle display about a third less CPU.
     qputenv("QT_XCB_NO_MITSHM", "1");
@@ -12,6 +21,7 @@ int main(int argc, char* argv[]) {
     app.setQuitOnLastWindowClosed(false);
     platform::installKoreanFontSubstitutes();
 
+    app::DrawDefaultPicturesIfNone();
     FrmCall frmCall;
     QObject::connect(&frmCall, &FrmCall::ended, &app, [] { QCoreApplication::exit(0); });
     if (!frmCall.load()) {
@@ -20,5 +30,12 @@ int main(int argc, char* argv[]) {
         qCritical("kovcall: %s", qPrintable(frmCall.startError()));
         return 1;
     }
+    std::optional<platform::ScreenBlankHold> noBlanking;
+    if (QGuiApplication::platformName() == "xcb")
+        noBlanking.emplace(
+            qEnvironmentVariable("XDG_STATE_HOME", QDir::homePath() + "/.local/state") +
+            "/kovcall/screen-saver");
+    app::VoiceFolderBuild voices;
+    platform::quitOnTerminateSignal([&] { noBlanking.reset(); });
     return app.exec();
 }

@@ -6,13 +6,13 @@ KOVCALL_BUILD=${KOVCALL_BUILD:-$KOVCALL_ROOT/build}
 
 # Debian packages the display, its tools and its tests need.
 KOVCALL_PACKAGES=(
-  cmake g++ pkg-config make
+  cmake g++ pkg-config make dpkg-dev file
   qt6-base-dev libgl-dev
   mdbtools mdbtools-dev libglib2.0-dev
   libsndfile1-dev libpulse-dev libsoxr-dev pulseaudio pulseaudio-utils
-  libx11-dev libxext-dev libgif-dev
+  libx11-dev libxext-dev libxss-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils xdotool imagemagick
+  xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick
   fonts-nanum mingw-w64 espeak-ng libespeak-ng-dev sox hyperfine python3
   mpv openbox faketime
   clang libclang-rt-14-dev

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -106,9 +107,12 @@ public:
                 continue;
             display_ = QString(":%1").arg(n);
             xvfb_.start("Xvfb", {display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+            // Another test may have taken the number a moment earlier: the server that answers
+            // must be ours, so ours must still run once one answers.
             if (xvfb_.waitForStarted() &&
                 QTest::qWaitFor(
-                    [&] { return rootProperty("_NET_WM_NAME").contains("_NET_WM_NAME"); }, 5000))
+                    [&] { return rootProperty("_NET_WM_NAME").contains("_NET_WM_NAME"); }, 5000) &&
+                !xvfb_.waitForFinished(300))
                 return;
             xvfb_.kill();
             xvfb_.waitForFinished();
@@ -202,6 +206,142 @@ TEST(DisplayWithWindowManager, StaysAboveTheTvProgram) {
     EXPECT_GT(ids.indexOf(main), ids.indexOf(tv)) << stacking().toStdString();
     display.kill();
     display.waitForFinished();
+}
+
+namespace {
+
+// The screen-saver lines of `xset q` on the given server: "timeout:  600    cycle:  600".
+QString screenSaverTimeout(const PrivateXServer& x) {
+    QProcess p;
+    p.setProcessEnvironment(x.env());
+    p.start("xset", {"q"});
+    p.waitForFinished(5000);
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
+        if (line.contains("timeout:"))
+            return line.simplified();
+    return {};
+}
+
+// The X id of a window of the display's process, by title, on the given server.
+QString windowOn(const PrivateXServer& x, qint64 pid, const QString& title) {
+    QProcess p;
+    p.setProcessEnvironment(x.env());
+    p.start("xdotool",
+            {"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name", title});
+    p.waitForFinished(5000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed().section('\n', 0, 0);
+}
+
+QString mainWindowOn(const PrivateXServer& x, qint64 pid) {
+    return windowOn(x, pid, u("^Kov 대기자시스템 \\(Version"));
+}
+
+// The display as the session starts it, on the given server, drives and state folders.
+class SessionDisplay : public QProcess {
+public:
+    SessionDisplay(const PrivateXServer& x, const testenv::Drives& drives) {
+        QProcessEnvironment env = x.env();
+        env.insert("KOVCALL_DRIVES", drives.root());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("XDG_STATE_HOME", state_.path());
+        setProcessEnvironment(env);
+        setProcessChannelMode(QProcess::ForwardedChannels);
+        setProgram(testenv::binDir() + "/kovcall");
+    }
+    ~SessionDisplay() override {
+        kill();
+        waitForFinished();
+    }
+
+private:
+    QTemporaryDir state_;
+};
+
+} // namespace
+
+// A new site: no settings, pictures or voices. The screen comes up with drawn pictures while the
+// voice folder is still being spoken, the folder appears whole, and the screen saver is held off
+// while the display runs and given back after ESC or SIGTERM.
+TEST(DisplayFirstStart, PicturesAtOnceVoicesInTheBackgroundAndNoBlanking) {
+    if (QStandardPaths::findExecutable("xset").isEmpty())
+        GTEST_SKIP() << "xset is not installed";
+    PrivateXServer x; // the screen saver is the server's: no other test may see it change
+    ASSERT_TRUE(x.running());
+    // A session has other clients; without one the server resets itself when the display goes.
+    QProcess bystander;
+    bystander.setProcessEnvironment(x.env());
+    bystander.start("xmessage", {"-geometry", "60x20+0+0", "session"});
+    ASSERT_TRUE(bystander.waitForStarted());
+    const QString before = screenSaverTimeout(x);
+    ASSERT_TRUE(before.startsWith("timeout: 600")) << before.toStdString();
+
+    testenv::Drives drives;
+    SessionDisplay display(x, drives);
+    display.start();
+    ASSERT_TRUE(display.waitForStarted());
+
+    // The start-up window shows while the voices are still being spoken: the screen does not
+    // wait for them. (The main window follows three seconds later; a fast machine may have
+    // finished the voices by then.)
+    const QString voice = drives.path("c/DudAruvAR/voice");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !windowOn(x, display.processId(), "^KovSQL Call").isEmpty(); }, 20000));
+    EXPECT_FALSE(QFileInfo::exists(voice)) << "the screen waited for the voices";
+    EXPECT_TRUE(QFileInfo::exists(drives.path("c/DudAruvAR/.voice-building")));
+    QString id;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !(id = mainWindowOn(x, display.processId())).isEmpty(); }, 20000));
+    const QDir pictures(drives.path("c/DudAruvAR/background"));
+    EXPECT_TRUE(pictures.exists("bg1_1_bar.gif"));
+    EXPECT_TRUE(pictures.exists("Call_b.gif"));
+    EXPECT_TRUE(pictures.exists("MsgBg2.gif"));
+    EXPECT_EQ(screenSaverTimeout(x), "timeout: 0 cycle: 600");
+
+    // The folder takes its name once complete: every recording is there when it does.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(voice); }, 360000));
+    EXPECT_TRUE(QFileInfo::exists(voice + "/528.wav"));  // 님
+    EXPECT_TRUE(QFileInfo::exists(voice + "/2366.wav")); // 홍
+    EXPECT_FALSE(QFileInfo::exists(drives.path("c/DudAruvAR/.voice-building")));
+
+    // ESC gives the settings back.
+    QProcess key;
+    key.setProcessEnvironment(x.env());
+    key.start("xdotool", {"key", "--window", id, "Escape"});
+    key.waitForFinished(5000);
+    ASSERT_TRUE(display.waitForFinished(10000)) << "ESC did not end the display";
+    EXPECT_EQ(screenSaverTimeout(x), before);
+
+    // Stopped as systemd stops it (SIGTERM), it gives the settings back too.
+    display.start();
+    ASSERT_TRUE(display.waitForStarted());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !mainWindowOn(x, display.processId()).isEmpty(); }, 20000));
+    EXPECT_EQ(screenSaverTimeout(x), "timeout: 0 cycle: 600");
+    display.terminate();
+    ASSERT_TRUE(display.waitForFinished(10000));
+    EXPECT_EQ(display.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(screenSaverTimeout(x), before);
+    bystander.kill();
+    bystander.waitForFinished();
+}
+
+TEST(DisplayFirstStart, ASitesOwnVoicesAndPicturesAreLeftAlone) {
+    PrivateXServer x;
+    ASSERT_TRUE(x.running());
+    testenv::Drives drives;
+    drives.write("c/DudAruvAR/Background/BG1_1_BAR.GIF", "site picture");
+    drives.write("c/DudAruvAR/kovcall.dll", "site library");
+    SessionDisplay display(x, drives);
+    display.start();
+    ASSERT_TRUE(display.waitForStarted());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !mainWindowOn(x, display.processId()).isEmpty(); }, 20000));
+    EXPECT_EQ(drives.read("c/DudAruvAR/Background/BG1_1_BAR.GIF"), "site picture");
+    EXPECT_EQ(QDir(drives.path("c/DudAruvAR/Background")).entryList(QDir::Files).size(), 1)
+        << "a folder with pictures gets no others";
+    EXPECT_EQ(drives.read("c/DudAruvAR/kovcall.dll"), "site library");
+    EXPECT_FALSE(QFileInfo::exists(drives.path("c/DudAruvAR/voice")));
+    EXPECT_FALSE(QFileInfo::exists(drives.path("c/DudAruvAR/.voice-building")));
 }
 
 TEST(DisplayStart, ALockThatCannotBeTakenIsReportedWithAnErrorStatus) {

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QProcess>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace KovCall;
@@ -66,8 +65,7 @@ TEST_F(MsgX11, TheServerCutsTheWindowToARoundedRectangleInEverySize) {
 }
 
 TEST_F(MsgX11, TheWindowIsTopMostOutOfTheTaskBarAndStaysAboveALaterProgram) {
-    auto msg = shown(2, 1);
-    msg->Timer1->stop(); // keeps it open for the check
+    auto msg = shown(2, 2); // stays open: only the one-button window closes itself
     const QString state = xprop(msg->winId(), "_NET_WM_STATE");
     EXPECT_TRUE(state.contains("_NET_WM_STATE_ABOVE")) << state.toStdString();
     EXPECT_TRUE(state.contains("_NET_WM_STATE_SKIP_TASKBAR")) << state.toStdString();
@@ -82,19 +80,8 @@ TEST_F(MsgX11, TheWindowIsTopMostOutOfTheTaskBarAndStaysAboveALaterProgram) {
         return false;
     };
     ASSERT_TRUE(QTest::qWaitFor(titled, 5000));
-    // Other tests' windows may share this X server, so only the order of these two counts.
-    auto above = [&] {
-        qsizetype mine = -1, late = -1;
-        const auto windows = platform::topLevelWindows();
-        for (qsizetype k = 0; k < windows.size(); ++k) {
-            if (windows[k].id == msg->winId())
-                mine = k;
-            if (windows[k].title == "late message window")
-                late = k;
-        }
-        return mine >= 0 && late >= 0 && mine > late;
-    };
-    EXPECT_TRUE(QTest::qWaitFor(above, 3000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return testenv::stackedAbove(msg->winId(), "late message window"); }, 3000));
     later.kill();
     later.waitForFinished();
 }

@@ -1,6 +1,7 @@
 // Runs the display on the clinic below $KOVCALL_DRIVES and, once start-up has ended, fills every
 // displayed room's waiting table with sample patients, as the readers will, so that screenshots
 // show full lists. Ends after the given number of seconds (default 30).
+// Messages are taken on a port of its own, so a display running beside it is never disturbed.
 #include "app/frm_call.h"
 #include "config/kovcall.h"
 #include "platform/fonts.h"
@@ -47,10 +48,10 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     platform::installKoreanFontSubstitutes();
-    // Arguments: [SECONDS [NAME ROOM [channel]]]
+    // Arguments: [SECONDS [NAME ROOM [channel]] | [SECONDS channel]]
     const int seconds = argc > 1 ? std::max(1, QString(argv[1]).toInt()) : 30;
 
-    FrmCall w;
+    FrmCall w(nullptr, 0);
     QObject::connect(&w, &FrmCall::ended, &app, [] { QCoreApplication::exit(0); });
     if (!w.load())
         return 1;
@@ -68,6 +69,9 @@ int main(int argc, char* argv[]) {
             w.CallPopupShow();
         });
     }
+    // "channel" alone: that screen mode without a call.
+    if (argc == 3 && QString(argv[2]) == "channel")
+        QTimer::singleShot(4500, &w, [&w] { w.MenuModeSwitch(); });
     QTimer::singleShot(seconds * 1000, &app, [] { QCoreApplication::exit(0); });
     return app.exec();
 }

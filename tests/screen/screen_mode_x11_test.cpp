@@ -214,20 +214,9 @@ TEST_F(ScreenModeX11, TheDisplayStaysAboveAProgramMappedAfterIt) {
     QProcess later;
     later.start("xmessage", {"-title", "late window", "-geometry", "400x300+300+200", "x"});
     ASSERT_TRUE(QTest::qWaitFor([] { return windowTitled("late window"); }, 5000));
-    // The display's window is raised back above it. Other tests' windows may share this X
-    // server, so only the order of these two counts.
-    auto above = [&] {
-        qsizetype mine = -1, late = -1;
-        const auto windows = platform::topLevelWindows();
-        for (qsizetype k = 0; k < windows.size(); ++k) {
-            if (windows[k].id == w->winId())
-                mine = k;
-            if (windows[k].title == "late window")
-                late = k;
-        }
-        return mine >= 0 && late >= 0 && mine > late;
-    };
-    EXPECT_TRUE(QTest::qWaitFor(above, 3000));
+    // The display's window is raised back above it.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return testenv::stackedAbove(w->winId(), "late window"); }, 3000));
     later.kill();
     later.waitForFinished();
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Screenshots of the display under Xvfb with sample waiting lists and the default pictures:
-# one room (template 1), two rooms (templates 1 and 3) and four rooms, and calls shown over the
-# ticker in both screen modes.
+# one room (template 1), two rooms (templates 1 and 3) and four rooms, calls shown over the
+# ticker in both screen modes, and for the README the two-room demo in both screen modes and
+# during a call (docs/screenshots/).
 # Usage: tests/screen/screenshots.sh [OUTPUT_FOLDER]   (default: build/screenshots)
+# The README's pictures: tests/screen/screenshots.sh /tmp/shots && cp /tmp/shots/demo-*.png docs/screenshots/
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/common.sh"
 
@@ -39,6 +41,8 @@ shoot() { # name template rooms...   (CALL="name room [channel]" shows a call ov
     fi
   } | iconv -f UTF-8 -t CP949 | sed 's/$/\r/' >"$drives/c/dudaruvar/KovCall.ini"
   KOVCALL_DRIVES=$drives "$KOVCALL_BUILD/bin/kovcall-pictures" 'C:\DudAruvAR\background' >/dev/null
+  # The demo clinic's databases, so the display reads lists as on a site.
+  "$KOVCALL_ROOT/scripts/lib/demo-clinic.sh" "$drives" "$KOVCALL_BUILD/bin/kovcall-mkdb" >/dev/null
   KOVCALL_DRIVES=$drives "$KOVCALL_BUILD/bin/kovcall-display-harness" 12 "${call[@]}" &
   local pid=$!
   sleep 7
@@ -55,3 +59,7 @@ shoot two-rooms-t3 3 1 2
 shoot four-rooms 1 1 2 3 4
 CALL="남궁민수 12" shoot callpanel-bar-남궁민수 1 1 2
 CALL="황보민준 12 channel" shoot callpanel-channel-황보민준 1 1 2
+# The README's pictures: the two-room demo in both screen modes and during a call.
+shoot demo-bar 1 1 2
+CALL="channel" shoot demo-channel 1 1 2
+CALL="홍길동 1" shoot demo-call 1 1 2

@@ -1,5 +1,7 @@
 #include "test_env.h"
 
+#include "platform/x11_windows.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -87,6 +89,18 @@ QString sharedTestData(const QString& relative) {
             return p;
     }
     return {};
+}
+
+bool stackedAbove(unsigned long window, const QString& title) {
+    qsizetype mine = -1, other = -1;
+    const auto windows = platform::topLevelWindows();
+    for (qsizetype k = 0; k < windows.size(); ++k) {
+        if (windows[k].id == window)
+            mine = k;
+        if (windows[k].title == title)
+            other = k;
+    }
+    return mine >= 0 && other >= 0 && mine > other;
 }
 
 } // namespace testenv

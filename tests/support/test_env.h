@@ -47,6 +47,10 @@ struct ToolRun {
 };
 ToolRun runTool(const QString& program, const QStringList& args);
 
+// True when window stands above the top-level window titled title in the X server's stacking
+// order. Other tests' windows may share the server, so only the order of these two counts.
+bool stackedAbove(unsigned long window, const QString& title);
+
 QString sourceDir();
 QString binDir();
 // Path of a file of the shared test data, or empty when no shared folder is reachable.

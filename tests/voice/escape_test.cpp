@@ -6,6 +6,7 @@
 #include "tests/voice/sound_lab.h"
 #include "tools/voices/voice_builder.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
@@ -28,6 +29,8 @@ TEST(DisplayWithSilentSoundServer, EscapeEndsItWithinASecond) {
     testenv::Drives drives;
     // The start sound makes the display's sound thread connect to the server at once.
     drives.write("c/dudaruvar/sound/start.wav", voices::waveImage(voices::tone(440, 2000, 22050)));
+    // A site with its voices: a first-start voice build would open a sound connection of its own.
+    QDir().mkpath(drives.path("c/dudaruvar/voice"));
     drives.write("c/dudaruvar/KovCall.ini",
                  platform::toCp949(QString::fromUtf8("[소리파일설정]\n"
                                                      "시작=C:\\DudAruvAR\\sound\\start.wav\n")));

@@ -27,7 +27,7 @@ TimelinePiece piece(int lengthMs, int pauseMs, bool pauseFromStart, qint16 value
     return p;
 }
 
-struct Spec {
+struct PieceCase {
     int lengthMs;
     int pauseMs;
     bool chime;
@@ -35,7 +35,7 @@ struct Spec {
 
 struct LayoutCase {
     const char* name;
-    std::vector<Spec> pieces;
+    std::vector<PieceCase> pieces;
     std::vector<int> startsMs;
     int lengthMs;
 };

@@ -1,17 +1,20 @@
 #include "default_pictures.h"
 
 #include "confirm/msg_layout.h"
+#include "gif_writer.h"
 #include "screen/background.h"
 #include "screen/layout.h"
 #include "screen/units.h"
 #include "screen/window_shapes.h"
 
+#include <QDir>
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QMap>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
+#include <QSet>
 
 using screen::px;
 using screen::pxRect;
@@ -440,6 +443,35 @@ QImage Draw(const DefaultPicture& picture) {
         return drawMsgButton();
     }
     return {};
+}
+
+SetResult
+WriteDefaultSet(const QString& folder,
+                const std::function<void(const QString&, Outcome, const QString&)>& report) {
+    SetResult result;
+    if (!QDir().mkpath(folder)) {
+        result.failed = int(DefaultPictureSet().size());
+        return result;
+    }
+    // Windows finds pictures without regard to case, and so does the display.
+    QSet<QString> present;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        present.insert(name.toLower());
+    for (const DefaultPicture& pic : DefaultPictureSet()) {
+        QString error;
+        WriteResult r = WriteResult::Exists;
+        if (!present.contains(pic.file.toLower()))
+            r = WriteGif(Draw(pic), folder + '/' + pic.file, &error);
+        const Outcome o = r == WriteResult::Written  ? Outcome::Written
+                          : r == WriteResult::Exists ? Outcome::Kept
+                                                     : Outcome::Failed;
+        (o == Outcome::Written ? result.written
+         : o == Outcome::Kept  ? result.kept
+                               : result.failed)++;
+        if (report)
+            report(pic.file, o, error);
+    }
+    return result;
 }
 
 } // namespace pictures

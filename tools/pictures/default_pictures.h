@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+
 // The default picture set a new installation starts with: the backgrounds of every room count,
 // template, reservation part and screen mode, their change pictures, and the call pictures.
 namespace pictures {
@@ -28,6 +30,17 @@ struct DefaultPicture {
 QList<DefaultPicture> DefaultPictureSet();
 
 QImage Draw(const DefaultPicture& picture);
+
+// Draws every picture of the default set into folder (created when missing) whose name is not
+// there yet in any letter case; a site's own pictures are never replaced. report, when given,
+// hears of each picture: its file name, whether it was written, kept, or failed with an error.
+struct SetResult {
+    int written = 0, kept = 0, failed = 0;
+};
+enum class Outcome { Written, Kept, Failed };
+SetResult WriteDefaultSet(
+    const QString& folder,
+    const std::function<void(const QString& file, Outcome, const QString& error)>& report = {});
 
 // Sizes of the call pictures: the panel over the ticker and the popup window.
 inline constexpr QSize CallBarSize{463, 43};

@@ -2,13 +2,11 @@
 // Windows path such as "C:\DudAruvAR\background" below $KOVCALL_DRIVES). Pictures already in
 // the folder, in any letter case, are kept as they are.
 #include "default_pictures.h"
-#include "gif_writer.h"
 #include "platform/fonts.h"
 #include "platform/winpath.h"
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QSet>
 
 #include <cstdio>
 
@@ -44,33 +42,21 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "kovcall-pictures: cannot create %s\n", qPrintable(folder));
         return 1;
     }
-    // Windows finds pictures without regard to case, and so does the display.
-    QSet<QString> present;
-    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
-        present.insert(name.toLower());
-
-    int written = 0, kept = 0, failed = 0;
-    for (const pictures::DefaultPicture& pic : pictures::DefaultPictureSet()) {
-        QString error;
-        pictures::WriteResult r = pictures::WriteResult::Exists;
-        if (!present.contains(pic.file.toLower()))
-            r = pictures::WriteGif(pictures::Draw(pic), folder + '/' + pic.file, &error);
-        switch (r) {
-        case pictures::WriteResult::Written:
-            ++written;
-            std::printf("written  %s\n", qPrintable(pic.file));
-            break;
-        case pictures::WriteResult::Exists:
-            ++kept;
-            std::printf("kept     %s (already there)\n", qPrintable(pic.file));
-            break;
-        case pictures::WriteResult::Failed:
-            ++failed;
-            std::fprintf(stderr, "kovcall-pictures: %s: %s\n", qPrintable(pic.file),
-                         qPrintable(error));
-            break;
-        }
-    }
-    std::printf("%d written, %d kept in %s\n", written, kept, qPrintable(folder));
-    return failed == 0 ? 0 : 1;
+    const pictures::SetResult r = pictures::WriteDefaultSet(
+        folder, [](const QString& file, pictures::Outcome o, const QString& error) {
+            switch (o) {
+            case pictures::Outcome::Written:
+                std::printf("written  %s\n", qPrintable(file));
+                break;
+            case pictures::Outcome::Kept:
+                std::printf("kept     %s (already there)\n", qPrintable(file));
+                break;
+            case pictures::Outcome::Failed:
+                std::fprintf(stderr, "kovcall-pictures: %s: %s\n", qPrintable(file),
+                             qPrintable(error));
+                break;
+            }
+        });
+    std::printf("%d written, %d kept in %s\n", r.written, r.kept, qPrintable(folder));
+    return r.failed == 0 ? 0 : 1;
 }

@@ -160,7 +160,7 @@ bool writeChime(const QString& path, bool overwrite) {
 }
 
 BuildResult buildVoiceFolder(const QString& folder, const QList<int>& ids, bool overwrite,
-                             Speaker& speaker) {
+                             Speaker& speaker, const std::atomic<bool>* stop) {
     BuildResult result;
     QDir().mkpath(folder);
     auto wanted = [&ids](int id) { return ids.isEmpty() || ids.contains(id); };
@@ -176,6 +176,10 @@ BuildResult buildVoiceFolder(const QString& folder, const QList<int>& ids, bool 
             result.failed << fileOf(DingdongId);
     }
     for (const Entry& e : spokenEntries()) {
+        if (stop && stop->load()) {
+            result.stopped = true;
+            break;
+        }
         if (!wanted(e.id))
             continue;
         const QString path = fileOf(e.id);

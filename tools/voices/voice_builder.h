@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <vector>
 
 // Recordings for a new installation: the folder store of the voice library spoken by espeak-ng,
@@ -65,12 +66,14 @@ struct BuildResult {
     int written = 0;
     int kept = 0; // the file was there already
     QStringList failed;
+    bool stopped = false; // stop was set before every entry was done
 };
 
 // Writes <folder>/<id>.wav for every entry whose file does not exist yet (all of them with
-// overwrite), each file whole or not at all. ids, when not empty, limits the entries.
+// overwrite), each file whole or not at all. ids, when not empty, limits the entries. When stop
+// is given and becomes true, returns after the entry being written.
 BuildResult buildVoiceFolder(const QString& folder, const QList<int>& ids, bool overwrite,
-                             Speaker& speaker);
+                             Speaker& speaker, const std::atomic<bool>* stop = nullptr);
 
 // Writes the chime file unless it exists (or with overwrite). False when it cannot be written.
 bool writeChime(const QString& path, bool overwrite);

@@ -1,0 +1,29 @@
+#include "options.h"
+
+#include "kovcall_version.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace app {
+
+int answerInfoOptions(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("kovcall %s\n", KOVCALL_VERSION);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("usage: kovcall [--version | --help]\n"
+                        "The waiting-room call display. It reads its settings from\n"
+                        "c:\\dudaruvar\\KovCall.ini below $KOVCALL_DRIVES (default\n"
+                        "~/.local/share/kovcall/drives) and takes messages on UDP port 9030.\n"
+                        "Keys: F2 settings, F5 re-read the lists, F12 screen mode, ESC end.\n"
+                        "See kovcall(1).\n");
+            return 0;
+        }
+    }
+    return -1;
+}
+
+} // namespace app
