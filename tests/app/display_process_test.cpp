@@ -106,7 +106,10 @@ public:
                 QFileInfo::exists(QString("/tmp/.X%1-lock").arg(n)))
                 continue;
             display_ = QString(":%1").arg(n);
-            xvfb_.start("Xvfb", {display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+            // -noreset: by default the server resets when its last client leaves, and a client
+            // connecting during that moment (the window manager after our xprop) is turned away.
+            xvfb_.start("Xvfb",
+                        {display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"});
             // Another test may have taken the number a moment earlier: the server that answers
             // must be ours, so ours must still run once one answers.
             if (xvfb_.waitForStarted() &&
@@ -138,13 +141,26 @@ public:
     QString startWindowManager() {
         wm_.setProcessEnvironment(env());
         wm_.setProcessChannelMode(QProcess::MergedChannels);
-        wm_.start("openbox", {"--sm-disable"});
-        const bool up =
-            wm_.waitForStarted() &&
-            QTest::qWaitFor(
-                [&] { return rootProperty("_NET_SUPPORTING_WM_CHECK").contains("window id"); },
-                20000);
-        return up ? QString() : "openbox did not come up: " + QString::fromLocal8Bit(wm_.readAll());
+        QString said;
+        // A busy machine can turn away its first connection: a manager that ended is started again.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            wm_.start("openbox", {"--sm-disable"});
+            const bool up =
+                wm_.waitForStarted() &&
+                QTest::qWaitFor(
+                    [&] {
+                        return wm_.state() == QProcess::NotRunning ||
+                               rootProperty("_NET_SUPPORTING_WM_CHECK").contains("window id");
+                    },
+                    20000) &&
+                wm_.state() != QProcess::NotRunning;
+            if (up)
+                return {};
+            said += QString::fromLocal8Bit(wm_.readAll());
+            wm_.kill();
+            wm_.waitForFinished();
+        }
+        return "openbox did not come up: " + said;
     }
     QString rootProperty(const QString& name) const { return xprop({"-root", name}); }
     QString xprop(const QStringList& args) const {
