@@ -1,6 +1,7 @@
 // The settings dialog on the running display, as an operator opens it: F2 on the real program
 // under X, while a consultation room's call arrives over UDP.
 #include "platform/codepage.h"
+#include "tests/net/display_support.h"
 #include "tests/net/net_support.h"
 #include "tests/support/test_env.h"
 
@@ -23,21 +24,14 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
 QStringList windows(qint64 pid, const QString& name) {
-    const QString out = run("xdotool", {"search", "--all", "--onlyvisible", "--pid",
-                                        QString::number(pid), "--name", name});
+    const QString out = nettest::runProgram("xdotool", {"search", "--all", "--onlyvisible", "--pid",
+                                                        QString::number(pid), "--name", name});
     return out.isEmpty() ? QStringList() : out.split('\n');
 }
 
 QRect geometryOf(const QString& window) {
-    const QString out = run("xdotool", {"getwindowgeometry", window});
+    const QString out = nettest::runProgram("xdotool", {"getwindowgeometry", window});
     const auto pos = QRegularExpression(R"(Position: (-?\d+),(-?\d+))").match(out);
     const auto size = QRegularExpression(R"(Geometry: (\d+)x(\d+))").match(out);
     if (!pos.hasMatch() || !size.hasMatch())
@@ -48,8 +42,8 @@ QRect geometryOf(const QString& window) {
 
 // Every visible window of the process, titled or not.
 int visibleWindows(qint64 pid) {
-    const QString out =
-        run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid), "--name", ".*"});
+    const QString out = nettest::runProgram(
+        "xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid), "--name", ".*"});
     return out.isEmpty() ? 0 : int(out.split('\n').size());
 }
 
@@ -83,8 +77,8 @@ TEST(SettingsDialogOnTheDisplay, F2OpensItCentredWhileACallStillShows) {
     ASSERT_EQ(mainRect, QRect(-100, -50, 1024, 768));
     const int before = visibleWindows(pid);
 
-    run("xdotool", {"windowfocus", "--sync", main.first()});
-    run("xdotool", {"key", "--window", main.first(), "F2"});
+    nettest::runProgram("xdotool", {"windowfocus", "--sync", main.first()});
+    nettest::runProgram("xdotool", {"key", "--window", main.first(), "F2"});
     QStringList dialog;
     ASSERT_TRUE(
         waitUntil([&] { return !(dialog = windows(pid, u("^환경설정$"))).isEmpty(); }, 10000))
@@ -115,16 +109,17 @@ TEST(SettingsDialogOnTheDisplay, F2OpensItCentredWhileACallStillShows) {
     EXPECT_FALSE(windows(pid, u("^환경설정$")).isEmpty()) << "the dialog stays open";
     if (!qEnvironmentVariableIsEmpty("KOVCALL_SHOTS")) {
         QThread::msleep(300);
-        run("import",
+        nettest::runProgram(
+            "import",
             {"-window", "root", qEnvironmentVariable("KOVCALL_SHOTS") + "/dialog-call-behind.png"});
     }
 
     // Escape closes it like its close box; the main window takes the keys again.
-    run("xdotool", {"windowfocus", "--sync", dialog.first()});
-    run("xdotool", {"key", "--window", dialog.first(), "Escape"});
+    nettest::runProgram("xdotool", {"windowfocus", "--sync", dialog.first()});
+    nettest::runProgram("xdotool", {"key", "--window", dialog.first(), "Escape"});
     EXPECT_TRUE(waitUntil([&] { return windows(pid, u("^환경설정$")).isEmpty(); }, 5000));
-    run("xdotool", {"windowfocus", "--sync", main.first()});
-    run("xdotool", {"key", "--window", main.first(), "F2"});
+    nettest::runProgram("xdotool", {"windowfocus", "--sync", main.first()});
+    nettest::runProgram("xdotool", {"key", "--window", main.first(), "F2"});
     EXPECT_TRUE(waitUntil([&] { return !windows(pid, u("^환경설정$")).isEmpty(); }, 10000))
         << "F2 after the dialog closed did not open it again";
 }
