@@ -8,9 +8,11 @@
 #include "tests/support/test_env.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -144,24 +146,30 @@ TEST_F(ScreenModeX11, ALinuxCommandWithArgumentsClosesByItsProgramsTitle) {
     // The detached program is handed to this process when its first parent ends, so its exit
     // status can be read here: a close request ends it with a status, SIGTERM with a signal.
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    // xmessage under a name of this test's own: tests running beside it on the same X server
+    // close windows titled "xmessage" too.
+    QTemporaryDir dir;
+    const QString name = QString("kovtv%1").arg(QCoreApplication::applicationPid());
+    const QString program = dir.path() + '/' + name;
+    ASSERT_TRUE(QFile::link("/usr/bin/xmessage", program));
     // Another program's window with the same title: only a close by title reaches it.
     QProcess sameTitle;
-    sameTitle.start("xmessage", {"same title"});
-    auto w = display(u("[실행할프로그램설정]\r\n프로그램=/usr/bin/xmessage TV\r\n"));
+    sameTitle.start(program, {"same title"});
+    auto w = display(u("[실행할프로그램설정]\r\n프로그램=") + program + u(" TV\r\n"));
     w->Timer6->start(0);
     qint64 pid = 0;
     auto started = [&] {
         QProcess pgrep;
-        pgrep.start("pgrep", {"-n", "-x", "-f", "/usr/bin/xmessage TV"});
+        pgrep.start("pgrep", {"-n", "-x", "-f", program + " TV"});
         pgrep.waitForFinished();
         pid = pgrep.readAllStandardOutput().trimmed().toLongLong();
         return pid > 0;
     };
     ASSERT_TRUE(QTest::qWaitFor(started, 20000));
-    auto twoWindows = [] {
+    auto twoWindows = [&] {
         int n = 0;
         for (const auto& win : platform::topLevelWindows())
-            n += win.title == "xmessage";
+            n += win.title == name;
         return n >= 2;
     };
     // Two programs starting on a busy machine can take a while to map their windows.
