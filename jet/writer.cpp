@@ -485,6 +485,19 @@ int TableDef::columnIndex(const QString& column) const {
     return columnPosition(columns, column);
 }
 
+namespace {
+// Names are stored as UCS-2 and read back through readers that know no surrogate pairs, so a
+// character beyond the Basic Multilingual Plane would come back as another name.
+bool usableName(const QString& name) {
+    if (name.isEmpty() || name.size() > 64)
+        return false;
+    for (const QChar c : name)
+        if (c.isSurrogate() || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    return true;
+}
+} // namespace
+
 TableDef* MdbWriter::find(const QString& table) {
     for (TableDef& t : tables_)
         if (t.name.compare(table, Qt::CaseInsensitive) == 0)
@@ -493,7 +506,7 @@ TableDef* MdbWriter::find(const QString& table) {
 }
 
 void MdbWriter::createTable(const QString& name, const std::vector<ColumnDef>& columns) {
-    if (name.isEmpty() || name.size() > 64)
+    if (!usableName(name))
         throw badDefinition(QStringLiteral("테이블 이름 '%1' 은(는) 쓸 수 없습니다.").arg(name));
     if (find(name) || name.startsWith("MSys", Qt::CaseInsensitive))
         throw badDefinition(QStringLiteral("'%1' 테이블이 이미 있습니다.").arg(name));
@@ -503,7 +516,7 @@ void MdbWriter::createTable(const QString& name, const std::vector<ColumnDef>& c
     TableDef t;
     t.name = name;
     for (const ColumnDef& c : columns) {
-        if (c.name.isEmpty() || c.name.size() > 64 || t.columnIndex(c.name) >= 0)
+        if (!usableName(c.name) || t.columnIndex(c.name) >= 0)
             throw badDefinition(QStringLiteral("'%1' 테이블의 열 이름 '%2' 은(는) 쓸 수 없습니다.")
                                     .arg(name, c.name));
         if (c.type == ColumnType::Text && (c.length < 1 || c.length > 255))
@@ -518,6 +531,8 @@ void MdbWriter::createIndex(const QString& table, const Index& index) {
     TableDef* t = find(table);
     if (!t)
         throw Error(errc::TableNotFound, QStringLiteral("'%1' 테이블이 없습니다.").arg(table));
+    if (!usableName(index.name))
+        throw badDefinition(QStringLiteral("인덱스 이름 '%1' 은(는) 쓸 수 없습니다.").arg(index.name));
     if (index.columns.isEmpty() || index.columns.size() > 10)
         throw badDefinition(
             QStringLiteral("인덱스 '%1' 의 열은 1개에서 10개여야 합니다.").arg(index.name));

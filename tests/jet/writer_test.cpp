@@ -140,6 +140,10 @@ TEST_F(Mkdb, BadStatementsWriteNothingAndSayWhy) {
         {"CREATE TABLE t (a LONG); CREATE INDEX i ON t (b);", "'b'"},
         {"CREATE TABLE t (a BLOB);", "BLOB"},
         {"CREATE TABLE t (a LONG); CREATE TABLE T (b LONG);", "T"},
+        // A name mdbtools would read back as another name (a pair of "?").
+        {"CREATE TABLE t\U0001F600 (a LONG);", "t\U0001F600"},
+        {"CREATE TABLE t (a\U0001F600 LONG);", "a\U0001F600"},
+        {"CREATE TABLE t (a LONG); CREATE INDEX i\U0001F600 ON t (a);", "i\U0001F600"},
         {"INSERT INTO missing VALUES (1);", "missing"},
         {"CREATE TABLE t (a LONG) garbage", "garbage"},
     };
