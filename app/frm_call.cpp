@@ -26,6 +26,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QScreen>
 
 using namespace KovCall;
 using screen::px;
@@ -43,6 +44,8 @@ FrmCall::FrmCall(QWidget* parent, quint16 messagePort)
     setObjectName("FrmCall");
     setWindowTitle(QString::fromUtf8("Kov 대기자시스템 (Version 3.0)"));
     setFixedSize(px(15360), px(11520));
+    // Only the edges beside a design fitted to a larger screen show the window's own colour.
+    setAutoFillBackground(true);
     createElements();
     createTimers();
     createMessages(messagePort);
@@ -69,11 +72,15 @@ void FrmCall::createElements() {
     ImgBack->setAlignment(Qt::AlignLeft | Qt::AlignTop); // drawn at its own size, not stretched
     ImgBack->installEventFilter(this);
     background_ = new screen::Background(ImgBack, this);
+    connect(background_, &screen::Background::edgeColourChanged, this, [this](const QColor& c) {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, c);
+        setPalette(pal);
+    });
 
     pnlImgBack = new QWidget(pnlBack);
     pnlImgBack->setObjectName("pnlImgBack");
     pnlImgBack->setAttribute(Qt::WA_TransparentForMouseEvents);
-    pnlImgBack->setGeometry(191, 25, 992 - 191, 625 - 25);
     ImgImage = new QLabel(pnlImgBack);
     ImgImage->setObjectName("ImgImage");
     ImgImage->hide();
@@ -84,7 +91,6 @@ void FrmCall::createElements() {
     pnlLogo = new QLabel(pnlBack);
     pnlLogo->setObjectName("pnlLogo");
     pnlLogo->setAttribute(Qt::WA_TransparentForMouseEvents);
-    pnlLogo->setGeometry(pxRect(13725, 9795, 1400, 1400));
     pnlLogo->hide();
 
     pnlHosInfo = new screen::Ticker(pnlBack);
@@ -184,13 +190,11 @@ bool FrmCall::load() {
     // crash left beside the file can go.
     config::IniFile(platform::localPath(IniPath)).removeLeftoverTempFiles();
 
+    applyFit();
     const int left = int(WholeNumber(IniRead("FormSet", "Left", "0")));
     const int top = int(WholeNumber(IniRead("FormSet", "Top", "0")));
     move(px(left), px(top));
 
-    pnlBack->setGeometry(rect());
-    ImgBack->setGeometry(rect());
-    cmdMnuView->setGeometry(pxRect(240, 9600, 1245, 315));
     applyGuidance();
     reception_->clearQueue();
 
@@ -218,6 +222,26 @@ bool FrmCall::load() {
     SocketBind();
     WaveRes::SyllableTableLoad();
     return true;
+}
+
+void FrmCall::applyFit() {
+    const bool fit = NumberValue(IniRead("화면크기설정", "화면맞춤", "0")) == 1;
+    const QSize screenSize = screen() ? screen()->geometry().size() : QSize();
+    screen::setScale(fit ? screen::FitScale(screenSize) : 1.0);
+    const QSize design(px(15360), px(11520));
+    // The window covers the whole screen, so nothing of the desktop shows beside the design.
+    setFixedSize(fit && !screenSize.isEmpty() ? screenSize : design);
+    pnlBack->setGeometry(QRect(QPoint((width() - design.width()) / 2, (height() - design.height()) / 2), design));
+    ImgBack->setGeometry(pnlBack->rect());
+    pnlImgBack->setGeometry(screen::scaledRect(QRect(191, 25, 992 - 191, 625 - 25)));
+    cmdMnuView->setGeometry(pxRect(240, 9600, 1245, 315));
+    cmdMnuView->applyScale();
+    placeTicker(!modeFlag);
+    callPopup_->applyScale();
+}
+
+QRect FrmCall::designArea() const {
+    return pnlBack->geometry();
 }
 
 void FrmCall::applyGuidance() {
@@ -254,6 +278,7 @@ void FrmCall::applySavedSettings() {
     // The staff see the old screen until the new one is complete: nothing is painted while the
     // panels are rebuilt, and the new arrangement shows together with its re-read lists.
     setUpdatesEnabled(false);
+    applyFit();
     applyGuidance();
     applyScreenSettings();
     background_->setMode(modeFlag ? "bar" : "channel");
@@ -377,33 +402,45 @@ void FrmCall::CallPopupShow() {
 }
 
 void FrmCall::MenuModeSwitch() {
-    const QColor tickerText(3, 106, 135);
-    const QString tickerFont = QString::fromUtf8("굴림체");
     QString mode;
     if (modeFlag) {
         mode = "channel";
         cmdMnuView->setText(QString::fromUtf8("멘트보기"));
-        screen::TickerMove(pnlHosInfo, 8950, 9800, 5900, 800, tickerFont, 28, tickerText);
     } else {
         mode = "bar";
         cmdMnuView->setText(QString::fromUtf8("채널변경"));
-        screen::TickerMove(pnlHosInfo, 2100, 10100, 11190, 800, tickerFont, 28, tickerText);
     }
+    placeTicker(modeFlag);
     applyWindowShape(modeFlag);
     background_->setMode(mode);
     modeFlag = !modeFlag;
+}
+
+void FrmCall::placeTicker(bool channelMode) {
+    const QColor tickerText(3, 106, 135);
+    const QString tickerFont = QString::fromUtf8("굴림체");
+    if (channelMode)
+        screen::TickerMove(pnlHosInfo, 8950, 9800, 5900, 800, tickerFont, 28, tickerText);
+    else
+        screen::TickerMove(pnlHosInfo, 2100, 10100, 11190, 800, tickerFont, 28, tickerText);
 }
 
 void FrmCall::applyWindowShape(bool channelMode) {
     // Rooms and template are read afresh: a save of the settings reshapes at the next switch.
     const int rooms = int(SetupValue[2].trimmed().size());
     const int templateNo = int(NumberValue(SetupValue[11]));
-    QRegion shape = screen::WindowShape(rooms, templateNo, channelMode);
+    const QPoint origin = pnlBack->pos();
+    QRegion shape;
+    for (const QRect& r : screen::WindowShapeRects(rooms, templateNo, channelMode))
+        shape += screen::scaledRect(r).translated(origin);
     // In "channel" mode the call panel over the ticker is wider than the ticker and reaches
     // into the opening; while it shows, it is cut out of the TV picture rather than the panel.
     const QRect panel = callPopup_->shownPanel();
     if (!shape.isEmpty() && !panel.isEmpty())
         shape += QRect(pnlBack->mapTo(this, panel.topLeft()), panel.size());
+    // The edges beside a fitted design stay covered.
+    if (!shape.isEmpty())
+        shape += QRegion(rect()) - QRegion(pnlBack->geometry());
     if (shape.isEmpty())
         clearMask();
     else

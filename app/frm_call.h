@@ -31,6 +31,7 @@ class RoomPanels;
 class Ticker;
 class TvProgram;
 class CallPopup;
+class MenuButton;
 } // namespace screen
 
 // The main window: it covers the television screen, owns the run and everything that lives as
@@ -72,6 +73,14 @@ public:
     net::MessageReception* messageReception() const { return reception_; }
     net::MessageInterpreter* messageInterpreter() const { return interpreter_; }
     screen::Background* background() const { return background_; }
+
+    // Sizes the screen by [화면크기설정] 화면맞춤: 0 (or none) draws the 1024 x 768 design as
+    // written; 1 scales it by one factor to fill the screen the window is on, centred, the rest
+    // in the background's edge colour. Everything on the main screen and the call popup is laid
+    // out again, so a save in the settings dialog takes effect at once.
+    void applyFit();
+    // Where the design stands in the window: the whole window unless fitted to a larger screen.
+    QRect designArea() const;
 
     // The waiting tables SpData(0..7).
     waiting::SpData SpData;
@@ -129,6 +138,7 @@ private:
     void Timer8_Timer();
 
     void applyWindowShape(bool channelMode);
+    void placeTicker(bool channelMode);
     void keepAboveOtherPrograms();
     void showTvProgramError(const QString& command, const QString& reason);
 
@@ -161,7 +171,7 @@ private:
     QLabel* ImgBack = nullptr;
     QLabel* pnlLogo = nullptr;
     screen::Ticker* pnlHosInfo = nullptr;
-    QPushButton* cmdMnuView = nullptr;
+    screen::MenuButton* cmdMnuView = nullptr;
     screen::CallPopup* callPopup_ = nullptr;
     voice::Announcer* announcer_ = nullptr;
     QWidget* pnlImgBack = nullptr;

@@ -11,14 +11,14 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-using screen::px;
+using screen::designPx;
 
 namespace {
 
 QLabel* makeLabel(QWidget* parent, const char* name, int left, int top) {
     auto* l = new QLabel(parent);
     l->setObjectName(name);
-    l->move(px(left), px(top));
+    l->move(designPx(left), designPx(top));
     l->setAttribute(Qt::WA_TranslucentBackground);
     return l;
 }
@@ -35,7 +35,7 @@ FrmInitialize::FrmInitialize(QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::Tool) {
     setObjectName("FrmInitialize");
     setWindowTitle("KovSQL Call 3-0407");
-    setFixedSize(px(8250), px(5910));
+    setFixedSize(designPx(8250), designPx(5910));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(128, 128, 128));
     setPalette(pal);
@@ -46,7 +46,7 @@ FrmInitialize::FrmInitialize(QWidget* parent)
     ImgInitialize->setGeometry(rect());
 
     lbIng = makeLabel(this, "lbIng", 1110, 4560);
-    lbIng->resize(px(6030), px(180) + 4);
+    lbIng->resize(designPx(6030), designPx(180) + 4);
     lbIng->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
 
     lblMyIp = makeLabel(this, "lblMyIp", 900, 240);

@@ -2,9 +2,12 @@
 
 #include "config/kovcall.h"
 #include "platform/winpath.h"
+#include "screen/look.h"
 #include "screen/room_panels.h"
 #include "screen/units.h"
 
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 
 using namespace KovCall;
@@ -31,6 +34,30 @@ QPixmap FitLogo(const QPixmap& picture, const QSize& panel) {
     if (own.width() <= panel.width() && own.height() <= panel.height())
         return picture;
     return picture.scaled(panel, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QColor EdgeColour(const QImage& picture) {
+    if (picture.isNull())
+        return Qt::black;
+    QHash<QRgb, int> seen;
+    const int w = picture.width(), h = picture.height();
+    auto count = [&](int x, int y) { ++seen[picture.pixel(x, y) | 0xff000000u]; };
+    for (int x = 0; x < w; ++x) {
+        count(x, 0);
+        count(x, h - 1);
+    }
+    for (int y = 1; y < h - 1; ++y) {
+        count(0, y);
+        count(w - 1, y);
+    }
+    QRgb most = qRgb(0, 0, 0);
+    int times = 0;
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        if (it.value() > times || (it.value() == times && it.key() < most)) {
+            most = it.key();
+            times = it.value();
+        }
+    return QColor(most);
 }
 
 Background::Background(QLabel* ImgBack, QObject* parent) : QObject(parent), ImgBack_(ImgBack) {}
@@ -61,7 +88,12 @@ void Background::load(bool keepWhenMissing) {
     if (pm.isNull())
         ImgBack_->clear();
     else
-        ImgBack_->setPixmap(pm);
+        ImgBack_->setPixmap(screenPicture(pm));
+    const QColor edge = EdgeColour(pm.toImage());
+    if (edge != edgeColour_) {
+        edgeColour_ = edge;
+        emit edgeColourChanged(edge);
+    }
 }
 
 void ScreenInit(QLabel* ImgBack, QWidget* pnlCall, QWidget* FrmCallPnl, QLabel* pnlLogo,
@@ -79,7 +111,7 @@ void ScreenInit(QLabel* ImgBack, QWidget* pnlCall, QWidget* FrmCallPnl, QLabel* 
         if (logo.isNull())
             pnlLogo->clear();
         else
-            pnlLogo->setPixmap(FitLogo(logo, pnlLogo->size()));
+            pnlLogo->setPixmap(FitLogo(screenPicture(logo), pnlLogo->size()));
         pnlLogo->show();
     } else {
         pnlLogo->hide();

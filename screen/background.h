@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
 
+class QImage;
 class QLabel;
 class QWidget;
 
@@ -27,6 +29,10 @@ QPixmap LoadPicture(const QString& windowsPath);
 // stays sharp.
 QPixmap FitLogo(const QPixmap& picture, const QSize& panel);
 
+// The colour that makes up most of a picture's outer edge; black for no picture. A screen larger
+// than the design is filled with it beside the picture.
+QColor EdgeColour(const QImage& picture);
+
 // The background picture ImgBack of the main window: the picture of the screen mode, and its
 // timed change to the "_o" picture.
 class Background : public QObject {
@@ -45,6 +51,11 @@ public:
     QString currentName() const { return name_; }
     long long counter() const { return counter_; }
     long long limit() const { return limit_; }
+    QColor edgeColour() const { return edgeColour_; }
+
+signals:
+    // The picture shown now has another edge colour (EdgeColour).
+    void edgeColourChanged(const QColor& colour);
 
 private:
     void load(bool keepWhenMissing);
@@ -53,6 +64,7 @@ private:
     QString name_;
     long long counter_ = 0;
     long long limit_ = 0;
+    QColor edgeColour_ = Qt::black;
 };
 
 // Start-up step: shows the background, hides the call panel and the popup window (when there is

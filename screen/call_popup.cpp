@@ -21,21 +21,29 @@ namespace {
 
 const char* const PictureFolder = "C:\\DudAruvAR\\background\\";
 
-QLabel* label(QWidget* parent, const char* name, QRect designed, const char* family, double points,
+// The label's written place (pixels of the 1024 x 768 design) and font are kept with it, so it
+// can be laid out again at another scale.
+QLabel* label(QWidget* parent, const char* name, QRect design, const char* family, double points,
               QColor colour, Qt::Alignment align) {
     auto* l = new QLabel(parent);
     l->setObjectName(name);
-    l->setGeometry(designed);
     l->setAttribute(Qt::WA_TranslucentBackground);
     l->setAlignment(align | Qt::AlignVCenter);
-    l->setFont(fontOf(QString::fromUtf8(family), points, true));
     setTextColour(l, colour);
-    l->setProperty("designed", designed);
+    l->setProperty("design", design);
+    l->setProperty("family", QString::fromUtf8(family));
+    l->setProperty("points", points);
     return l;
 }
 
 QRect designedRect(const QLabel* l) {
-    return l->property("designed").toRect();
+    return scaledRect(l->property("design").toRect());
+}
+
+void layOut(QLabel* l) {
+    l->setGeometry(designedRect(l));
+    l->setFont(
+        screenFont(l->property("family").toString(), l->property("points").toDouble(), true));
 }
 
 // Keeps a rectangle inside its picture: pushed left from the right edge and up from the bottom
@@ -78,12 +86,12 @@ void placeRoomName(QLabel* l, int floor) {
 // Left edge a label right of `left` may start at: a small gap after it, or anywhere when the
 // label on the left shows nothing.
 int after(const QLabel* left) {
-    return left->text().isEmpty() ? 0 : left->geometry().right() + 1 + CallLabelGap;
+    return left->text().isEmpty() ? 0 : left->geometry().right() + 1 + scaled(CallLabelGap);
 }
 
 void loadPicture(QLabel* target, const char* file) {
     // A missing picture shows nothing.
-    target->setPixmap(QPixmap(platform::localPath(QString(PictureFolder) + file)));
+    target->setPixmap(screenPicture(QPixmap(platform::localPath(QString(PictureFolder) + file))));
 }
 
 bool roomNameMode() {
@@ -96,22 +104,28 @@ bool roomNameMode() {
 FrmCallPnl::FrmCallPnl(QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint) {
     setObjectName("FrmCallPnl");
-    setFixedSize(500, 400);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
-    auto* panel = new QWidget(this);
-    panel->setObjectName("pnlCall");
-    panel->setGeometry(rect());
-    ImgCallBg = new QLabel(panel);
+    panel_ = new QWidget(this);
+    panel_->setObjectName("pnlCall");
+    ImgCallBg = new QLabel(panel_);
     ImgCallBg->setObjectName("ImgCallBg");
-    ImgCallBg->setGeometry(0, 0, 500, 400);
     ImgCallBg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblCallNm = label(panel, "lblCallNm", QRect(185, 94, 151, 62), "굴림", 39.75,
+    lblCallNm = label(panel_, "lblCallNm", QRect(185, 94, 151, 62), "굴림", 39.75,
                       QColor(255, 255, 0), Qt::AlignRight);
-    lblCallJin = label(panel, "lblCallJin", QRect(115, 164, 28, 74), "굴림", 48,
+    lblCallJin = label(panel_, "lblCallJin", QRect(115, 164, 28, 74), "굴림", 48,
                        QColor(255, 255, 0), Qt::AlignRight);
-    lblCallSil = label(panel, "lblCallSil", QRect(162, 174, 179, 57), "돋움체", 42.75,
+    lblCallSil = label(panel_, "lblCallSil", QRect(162, 174, 179, 57), "돋움체", 42.75,
                        QColor(223, 255, 0), Qt::AlignHCenter);
+    applyScale();
+}
+
+void FrmCallPnl::applyScale() {
+    setFixedSize(scaled(500), scaled(400));
+    panel_->setGeometry(rect());
+    ImgCallBg->setGeometry(rect());
+    for (QLabel* l : {lblCallNm, lblCallJin, lblCallSil})
+        layOut(l);
 }
 
 bool FrmCallPnl::event(QEvent* event) {
@@ -124,19 +138,26 @@ CallPopup::CallPopup(QWidget* parent, Ticker* ticker)
     : QObject(parent), mainWindow_(parent->window()), ticker_(ticker) {
     pnlCall_ = new QWidget(parent);
     pnlCall_->setObjectName("pnlCall");
-    pnlCall_->resize(pnlCall_->width(), px(675));
     pnlCall_->hide();
     picCall_ = new QLabel(pnlCall_);
     picCall_->setObjectName("picCall");
-    picCall_->resize(px(6945), px(645));
     picCall_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblCallNm_ = label(picCall_, "lblCallNm", pxRect(30, 120, 1635, 525), "굴림", 26.25,
+    lblCallNm_ = label(picCall_, "lblCallNm", designPxRect(30, 120, 1635, 525), "굴림", 26.25,
                        QColor(0, 43, 254), Qt::AlignRight);
-    lblCallJin_ = label(picCall_, "lblCallJin", pxRect(2400, 90, 330, 525), "굴림", 26.25,
+    lblCallJin_ = label(picCall_, "lblCallJin", designPxRect(2400, 90, 330, 525), "굴림", 26.25,
                         QColor(0, 43, 254), Qt::AlignRight);
-    lblCallSil_ = label(picCall_, "lblCallSil", pxRect(2760, 150, 1455, 435), "돋움체", 21.75,
-                        QColor(0, 71, 168), Qt::AlignHCenter);
+    lblCallSil_ = label(picCall_, "lblCallSil", designPxRect(2760, 150, 1455, 435), "돋움체",
+                        21.75, QColor(0, 71, 168), Qt::AlignHCenter);
     popup_ = new FrmCallPnl();
+    applyScale();
+}
+
+void CallPopup::applyScale() {
+    pnlCall_->resize(pnlCall_->width(), px(675));
+    picCall_->resize(px(6945), px(645));
+    for (QLabel* l : {lblCallNm_, lblCallJin_, lblCallSil_})
+        layOut(l);
+    popup_->applyScale();
 }
 
 CallPopup::~CallPopup() {

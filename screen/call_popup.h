@@ -8,7 +8,7 @@ namespace screen {
 
 class Ticker;
 
-// Pixels between a call label and the one on its right.
+// Pixels of the design between a call label and the one on its right.
 constexpr int CallLabelGap = 4;
 
 // Where a right-aligned call label of text size `text` stands in its picture: at its written
@@ -20,6 +20,8 @@ class FrmCallPnl : public QWidget {
     Q_OBJECT
 public:
     explicit FrmCallPnl(QWidget* parent = nullptr);
+    // Lays the window out again at the screen's scale (units.h).
+    void applyScale();
 
     QLabel* ImgCallBg;
     QLabel* lblCallNm;
@@ -28,6 +30,9 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+
+private:
+    QWidget* panel_;
 };
 
 // Where a call is shown: the popup window or the panel laid over the guidance ticker of the main
@@ -38,6 +43,10 @@ public:
     // Creates the main window's call panel pnlCall (hidden) inside parent, and the popup window.
     CallPopup(QWidget* parent, Ticker* ticker);
     ~CallPopup() override;
+
+    // Lays the panel and the popup out again at the screen's scale (units.h); the pictures
+    // follow with the next setUpPictures.
+    void applyScale();
 
     // Start-up: the call pictures and room-name labels chosen by the voice call's room name.
     void setUpPictures(const QString& callRoomName);

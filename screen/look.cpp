@@ -1,5 +1,7 @@
 #include "look.h"
 
+#include "screen/units.h"
+
 #include <QPalette>
 #include <QWidget>
 
@@ -11,6 +13,18 @@ QFont fontOf(const QString& family, double points, bool bold) {
         f.setPointSizeF(points);
     f.setBold(bold);
     return f;
+}
+
+QFont screenFont(const QString& family, double points, bool bold) {
+    return fontOf(family, scaledPoints(points), bold);
+}
+
+QPixmap screenPicture(const QPixmap& design) {
+    if (design.isNull() || scale() == 1.0)
+        return design;
+    const QSize own = design.deviceIndependentSize().toSize();
+    return design.scaled(QSize(scaled(own.width()), scaled(own.height())) * design.devicePixelRatio(),
+                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 void setTextColour(QWidget* widget, const QColor& colour) {

@@ -1,5 +1,8 @@
 #include "menu_button.h"
 
+#include "screen/look.h"
+#include "screen/units.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,11 +12,12 @@ namespace screen {
 MenuButton::MenuButton(QWidget* parent) : QPushButton(parent) {
     setObjectName("cmdMnuView");
     setFocusPolicy(Qt::NoFocus); // the main window keeps every key
-    QFont f(QString::fromUtf8("굴림"));
-    f.setPointSize(9);
-    f.setBold(true);
-    setFont(f);
+    applyScale();
     setCursor(Qt::PointingHandCursor);
+}
+
+void MenuButton::applyScale() {
+    setFont(screenFont(QString::fromUtf8("굴림"), 9, true));
 }
 
 void MenuButton::paintEvent(QPaintEvent*) {
@@ -26,13 +30,14 @@ void MenuButton::paintEvent(QPaintEvent*) {
     fill.setColorAt(0.5, down ? QColor(22, 88, 122) : QColor(31, 113, 150));
     fill.setColorAt(1, down ? QColor(40, 120, 156) : QColor(16, 78, 108));
     QPainterPath path;
-    path.addRoundedRect(r, 4, 4);
+    const qreal corner = 4 * scale();
+    path.addRoundedRect(r, corner, corner);
     p.fillPath(path, fill);
     p.setPen(QPen(QColor(200, 232, 244, down ? 90 : 170), 1));
     p.drawPath(path);
     // A thin highlight along the top edge gives the bevel.
     p.setPen(QPen(QColor(255, 255, 255, down ? 30 : 90), 1));
-    p.drawLine(QPointF(r.left() + 4, r.top() + 1.5), QPointF(r.right() - 4, r.top() + 1.5));
+    p.drawLine(QPointF(r.left() + corner, r.top() + 1.5), QPointF(r.right() - corner, r.top() + 1.5));
     p.setPen(Qt::white);
     p.setFont(font());
     p.drawText(rect().translated(0, down ? 1 : 0), Qt::AlignCenter, text());

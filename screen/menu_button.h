@@ -10,6 +10,8 @@ class MenuButton : public QPushButton {
     Q_OBJECT
 public:
     explicit MenuButton(QWidget* parent = nullptr);
+    // Takes the caption's size for the screen's scale (units.h).
+    void applyScale();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

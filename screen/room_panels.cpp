@@ -51,15 +51,16 @@ void PatientBox::paintEvent(QPaintEvent* event) {
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(QColor(143, 170, 190), 1));
         p.setBrush(QColor(255, 255, 255));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        const qreal corner = 4 * scale();
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), corner, corner);
     }
     QLabel::paintEvent(event);
 }
 
 double LargestSizeInRow(const QString& family, bool bold, double size, int rowPixels) {
     // A size no screen can show is brought down to the row before its font is built.
-    size = std::min(size, double(rowPixels));
-    while (size > 1 && QFontMetrics(fontOf(family, size, bold)).height() > rowPixels)
+    size = std::min(size, double(rowPixels) / scale());
+    while (size > 1 && QFontMetrics(screenFont(family, size, bold)).height() > rowPixels)
         size -= 0.5;
     return size;
 }
@@ -120,7 +121,7 @@ QFont RoomPanels::fontFor(QLabel* label, const QString& family, double size, boo
     QFont f = label->font();
     f.setFamily(family);
     if (size > 0)
-        f.setPointSizeF(size);
+        f.setPointSizeF(scaledPoints(size));
     f.setBold(bold);
     return f;
 }
@@ -221,8 +222,9 @@ void RoomPanels::Arrange_ListLabel(QLabel* label, int column, int x, int gap, in
 }
 
 void RoomPanels::applyCaptions(const RoomCaptions& captions) {
-    auto shrink = [](QLabel* l, int points) {
+    auto shrink = [](QLabel* l, int designPoints) {
         QFont f = l->font();
+        const double points = scaledPoints(designPoints);
         if (f.pointSizeF() - points > 0)
             f.setPointSizeF(f.pointSizeF() - points);
         l->setFont(f);

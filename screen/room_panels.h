@@ -99,7 +99,8 @@ private:
 bool FontUsable(const QString& family);
 
 // The name size of the lists, limited to what one row of rowPixels holds in that font: a size
-// from a damaged settings file would run every name into the next row.
+// from a damaged settings file would run every name into the next row. Sizes are of the design,
+// rows of the screen (units.h).
 double LargestSizeInRow(const QString& family, bool bold, double size, int rowPixels);
 
 } // namespace screen

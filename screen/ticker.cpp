@@ -42,7 +42,8 @@ void Ticker::setSpeed(int speed) {
 }
 
 double Ticker::pace(int speed) {
-    return 2000.0 / (speed > 0 ? speed : DefaultSpeed);
+    // On a screen the design is fitted to, the text crosses the ticker in the same time.
+    return 2000.0 / (speed > 0 ? speed : DefaultSpeed) * scale();
 }
 
 int Ticker::textWidth() const {
@@ -153,7 +154,7 @@ void Ticker::resizeEvent(QResizeEvent* event) {
 void TickerMove(Ticker* ticker, int left, int top, int width, int height, const QString& font,
                 double size, const QColor& colour) {
     ticker->setGeometry(pxRect(left, top, width, height));
-    ticker->setFont(fontOf(font, size, false));
+    ticker->setFont(screenFont(font, size, false));
     setTextColour(ticker, colour);
 }
 

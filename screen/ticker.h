@@ -29,7 +29,8 @@ public:
     // Pixels per second of a speed value: 2000 / speed, that is two pixels every `speed`
     // milliseconds; the default 30 runs at about 67 pixels (under two characters of the
     // 28-point text) per second. Frames come at most every 40 ms, each moving whole pixels: the
-    // default moves three pixels every 45 ms.
+    // default moves three pixels every 45 ms. On a screen the design is fitted to, the pixels
+    // are the design's (units.h), so the text keeps its time across the ticker.
     static double pace(int speed);
     // Left edges, in pixels of the ticker, of the copies of the text visible `ms` milliseconds
     // after the ticker started: the first copy enters at the right edge, and each next copy

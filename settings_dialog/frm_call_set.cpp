@@ -38,11 +38,10 @@ const QColor FrameCaption(0, 0, 192);
 const QColor Navy(0, 0, 128);
 const QColor Black(0, 0, 0);
 
-// Every position of the dialog is given in pixels of the original design; it goes through the
-// screen's one conversion of layout units, so dialog and screen scale together.
+// Every position of the dialog is given in pixels of the original design; the dialog keeps them
+// on a screen the main window is fitted to.
 void at(QWidget* w, int x, int y, int width, int height) {
-    using screen::units;
-    w->setGeometry(screen::pxRect(units(x), units(y), units(width), units(height)));
+    w->setGeometry(QRect(x, y, width, height));
 }
 
 template <class W> W* named(W* w, const QString& name) {
@@ -184,7 +183,7 @@ FrmCallSet::FrmCallSet(QWidget* mainWindow) : QDialog(mainWindow) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFont(screen::fontOf(u("굴림"), 9, false));
-    setFixedSize(screen::px(screen::units(535)), screen::px(screen::units(600)));
+    setFixedSize(535, 600);
     setModal(true);
     // Frames as the clinic's staff know them: the caption sits on the border line, so the
     // controls have the whole frame below it.
