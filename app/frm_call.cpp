@@ -231,7 +231,8 @@ void FrmCall::applyFit() {
     const QSize design(px(15360), px(11520));
     // The window covers the whole screen, so nothing of the desktop shows beside the design.
     setFixedSize(fit && !screenSize.isEmpty() ? screenSize : design);
-    pnlBack->setGeometry(QRect(QPoint((width() - design.width()) / 2, (height() - design.height()) / 2), design));
+    pnlBack->setGeometry(
+        QRect(QPoint((width() - design.width()) / 2, (height() - design.height()) / 2), design));
     ImgBack->setGeometry(pnlBack->rect());
     pnlImgBack->setGeometry(screen::scaledRect(QRect(191, 25, 992 - 191, 625 - 25)));
     cmdMnuView->setGeometry(pxRect(240, 9600, 1245, 315));

@@ -146,8 +146,8 @@ CallPopup::CallPopup(QWidget* parent, Ticker* ticker)
                        QColor(0, 43, 254), Qt::AlignRight);
     lblCallJin_ = label(picCall_, "lblCallJin", designPxRect(2400, 90, 330, 525), "굴림", 26.25,
                         QColor(0, 43, 254), Qt::AlignRight);
-    lblCallSil_ = label(picCall_, "lblCallSil", designPxRect(2760, 150, 1455, 435), "돋움체",
-                        21.75, QColor(0, 71, 168), Qt::AlignHCenter);
+    lblCallSil_ = label(picCall_, "lblCallSil", designPxRect(2760, 150, 1455, 435), "돋움체", 21.75,
+                        QColor(0, 71, 168), Qt::AlignHCenter);
     popup_ = new FrmCallPnl();
     applyScale();
 }

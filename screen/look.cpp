@@ -23,7 +23,8 @@ QPixmap screenPicture(const QPixmap& design) {
     if (design.isNull() || scale() == 1.0)
         return design;
     const QSize own = design.deviceIndependentSize().toSize();
-    return design.scaled(QSize(scaled(own.width()), scaled(own.height())) * design.devicePixelRatio(),
+    return design.scaled(QSize(scaled(own.width()), scaled(own.height())) *
+                             design.devicePixelRatio(),
                          Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 

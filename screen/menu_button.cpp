@@ -37,7 +37,8 @@ void MenuButton::paintEvent(QPaintEvent*) {
     p.drawPath(path);
     // A thin highlight along the top edge gives the bevel.
     p.setPen(QPen(QColor(255, 255, 255, down ? 30 : 90), 1));
-    p.drawLine(QPointF(r.left() + corner, r.top() + 1.5), QPointF(r.right() - corner, r.top() + 1.5));
+    p.drawLine(QPointF(r.left() + corner, r.top() + 1.5),
+               QPointF(r.right() - corner, r.top() + 1.5));
     p.setPen(Qt::white);
     p.setFont(font());
     p.drawText(rect().translated(0, down ? 1 : 0), Qt::AlignCenter, text());

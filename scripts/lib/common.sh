@@ -46,8 +46,10 @@ kovcall_build() {
   cmake --build "$KOVCALL_BUILD" -j"$(nproc)"
 }
 
-# Starts an X server of our own unless one is given; sets DISPLAY.
+# Starts an X server of our own unless one is given; sets DISPLAY. The screen is 1024x768, or the
+# size given as WIDTHxHEIGHT.
 kovcall_start_xvfb() {
+  local size=${1:-1024x768}
   if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     return 0
   fi
@@ -55,7 +57,7 @@ kovcall_start_xvfb() {
   for n in $(seq 90 140); do
     if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then break; fi
   done
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp +extension SHAPE >/dev/null 2>&1 &
+  Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp +extension SHAPE >/dev/null 2>&1 &
   KOVCALL_XVFB_PID=$!
   export DISPLAY=":$n"
   local i
@@ -63,7 +65,12 @@ kovcall_start_xvfb() {
     xdpyinfo >/dev/null 2>&1 && break
     sleep 0.1
   done
-  kovcall_say "No X display was set: started Xvfb on $DISPLAY (1024x768)"
+  kovcall_say "No X display was set: started Xvfb on $DISPLAY ($size)"
+}
+
+# The size of the X screen on DISPLAY as WIDTHxHEIGHT.
+kovcall_screen_size() {
+  xdpyinfo | awk '/dimensions:/ { print $2; exit }'
 }
 
 # Starts a private PulseAudio server with a null sink whose monitor can be recorded; sets
