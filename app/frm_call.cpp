@@ -44,8 +44,6 @@ FrmCall::FrmCall(QWidget* parent, quint16 messagePort)
     setObjectName("FrmCall");
     setWindowTitle(QString::fromUtf8("Kov 대기자시스템 (Version 3.0)"));
     setFixedSize(px(15360), px(11520));
-    // Only the edges beside a design fitted to a larger screen show the window's own colour.
-    setAutoFillBackground(true);
     createElements();
     createTimers();
     createMessages(messagePort);
@@ -65,6 +63,12 @@ FrmCall::~FrmCall() {
 }
 
 void FrmCall::createElements() {
+    // Below everything: what a larger screen leaves beside the fitted design. A widget of its
+    // own, so its colour does not pass on to the design's elements and the message windows.
+    pnlEdges = new QWidget(this);
+    pnlEdges->setObjectName("pnlEdges");
+    pnlEdges->setAutoFillBackground(true);
+    pnlEdges->hide();
     pnlBack = new QWidget(this);
     pnlBack->setObjectName("pnlBack");
     ImgBack = new QLabel(pnlBack);
@@ -72,15 +76,12 @@ void FrmCall::createElements() {
     ImgBack->setAlignment(Qt::AlignLeft | Qt::AlignTop); // drawn at its own size, not stretched
     ImgBack->installEventFilter(this);
     background_ = new screen::Background(ImgBack, this);
-    connect(background_, &screen::Background::edgeColourChanged, this, [this](const QColor& c) {
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, c);
-        setPalette(pal);
-    });
+    connect(background_, &screen::Background::edgeColourChanged, this, &FrmCall::colourEdges);
 
     pnlImgBack = new QWidget(pnlBack);
     pnlImgBack->setObjectName("pnlImgBack");
     pnlImgBack->setAttribute(Qt::WA_TransparentForMouseEvents);
+    pnlImgBack->setGeometry(191, 25, 992 - 191, 625 - 25);
     ImgImage = new QLabel(pnlImgBack);
     ImgImage->setObjectName("ImgImage");
     ImgImage->hide();
@@ -91,6 +92,7 @@ void FrmCall::createElements() {
     pnlLogo = new QLabel(pnlBack);
     pnlLogo->setObjectName("pnlLogo");
     pnlLogo->setAttribute(Qt::WA_TransparentForMouseEvents);
+    pnlLogo->setGeometry(pxRect(13725, 9795, 1400, 1400));
     pnlLogo->hide();
 
     pnlHosInfo = new screen::Ticker(pnlBack);
@@ -235,14 +237,23 @@ void FrmCall::applyFit() {
         QRect(QPoint((width() - design.width()) / 2, (height() - design.height()) / 2), design));
     ImgBack->setGeometry(pnlBack->rect());
     pnlImgBack->setGeometry(screen::scaledRect(QRect(191, 25, 992 - 191, 625 - 25)));
+    pnlLogo->setGeometry(pxRect(13725, 9795, 1400, 1400));
     cmdMnuView->setGeometry(pxRect(240, 9600, 1245, 315));
     cmdMnuView->applyScale();
     placeTicker(!modeFlag);
     callPopup_->applyScale();
+    colourEdges();
 }
 
-QRect FrmCall::designArea() const {
-    return pnlBack->geometry();
+void FrmCall::colourEdges() {
+    const bool edges = size() != pnlBack->size();
+    pnlEdges->setVisible(edges);
+    if (!edges)
+        return;
+    pnlEdges->setGeometry(rect());
+    QPalette pal = pnlEdges->palette();
+    pal.setColor(QPalette::Window, background_->edgeColour());
+    pnlEdges->setPalette(pal);
 }
 
 void FrmCall::applyGuidance() {

@@ -79,8 +79,6 @@ public:
     // in the background's edge colour. Everything on the main screen and the call popup is laid
     // out again, so a save in the settings dialog takes effect at once.
     void applyFit();
-    // Where the design stands in the window: the whole window unless fitted to a larger screen.
-    QRect designArea() const;
 
     // The waiting tables SpData(0..7).
     waiting::SpData SpData;
@@ -139,6 +137,8 @@ private:
 
     void applyWindowShape(bool channelMode);
     void placeTicker(bool channelMode);
+    // Beside a design fitted to a larger screen, the window shows the background's edge colour.
+    void colourEdges();
     void keepAboveOtherPrograms();
     void showTvProgramError(const QString& command, const QString& reason);
 
@@ -167,6 +167,7 @@ private:
     std::unique_ptr<platform::SingleInstance> instance_;
     QPointer<FrmInitialize> FrmInitialize_;
 
+    QWidget* pnlEdges = nullptr;
     QWidget* pnlBack = nullptr;
     QLabel* ImgBack = nullptr;
     QLabel* pnlLogo = nullptr;

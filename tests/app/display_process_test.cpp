@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRect>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,7 +100,7 @@ namespace {
 // An X server of the test's own, so that a window manager on it cannot disturb other tests.
 class PrivateXServer {
 public:
-    PrivateXServer() {
+    explicit PrivateXServer(const QString& screenSize = "1024x768") {
         // A display number nobody uses; a server that cannot take it ends at once, so try on.
         for (int n = 150 + int(QCoreApplication::applicationPid() % 50); n < 260; ++n) {
             if (QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(n)) ||
@@ -108,8 +109,8 @@ public:
             display_ = QString(":%1").arg(n);
             // -noreset: by default the server resets when its last client leaves, and a client
             // connecting during that moment (the window manager after our xprop) is turned away.
-            xvfb_.start("Xvfb",
-                        {display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"});
+            xvfb_.start("Xvfb", {display_, "-screen", "0", screenSize + "x24", "-nolisten", "tcp",
+                                 "-noreset"});
             // Another test may have taken the number a moment earlier: the server that answers
             // must be ours, so ours must still run once one answers.
             if (xvfb_.waitForStarted() &&
@@ -163,6 +164,39 @@ public:
         return "openbox did not come up: " + said;
     }
     QString rootProperty(const QString& name) const { return xprop({"-root", name}); }
+    // The id of the managed window whose name contains title; empty when there is none.
+    QString managedWindow(const QString& title) const {
+        for (const QString& id : rootProperty("_NET_CLIENT_LIST").section('#', 1).split(','))
+            if (xprop({"-id", id.trimmed(), "WM_NAME"}).contains(title))
+                return id.trimmed();
+        return {};
+    }
+    // The managed windows from the bottom of the stack to its top.
+    QStringList stackingOrder() const {
+        QStringList ids;
+        for (const QString& id :
+             rootProperty("_NET_CLIENT_LIST_STACKING").section('#', 1).split(','))
+            ids << id.trimmed();
+        return ids;
+    }
+    // Where a window stands on the screen as the server has it.
+    QRect geometryOf(const QString& id) const {
+        QProcess p;
+        p.setProcessEnvironment(env());
+        p.start("xwininfo", {"-id", id});
+        p.waitForFinished(5000);
+        const QString info = QString::fromUtf8(p.readAllStandardOutput());
+        auto field = [&](const char* name) {
+            const qsizetype at = info.indexOf(name);
+            return at < 0 ? -1
+                          : info.mid(at + qsizetype(strlen(name)))
+                                .section('\n', 0, 0)
+                                .trimmed()
+                                .toInt();
+        };
+        return QRect(field("Absolute upper-left X:"), field("Absolute upper-left Y:"),
+                     field("Width:"), field("Height:"));
+    }
     QString xprop(const QStringList& args) const {
         QProcess p;
         p.setProcessEnvironment(env());
@@ -220,6 +254,42 @@ TEST(DisplayWithWindowManager, StaysAboveTheTvProgram) {
     for (const QString& id : order)
         ids << id.trimmed();
     EXPECT_GT(ids.indexOf(main), ids.indexOf(tv)) << stacking().toStdString();
+    display.kill();
+    display.waitForFinished();
+}
+
+// A display fitted to a television larger than its design covers the whole screen, edges and
+// all, above the TV program in its opening, with a window manager placing the windows.
+TEST(DisplayWithWindowManager, AFittedDisplayCoversTheScreenAboveTheTvProgram) {
+    if (QStandardPaths::findExecutable("openbox").isEmpty())
+        GTEST_SKIP() << "openbox is not installed";
+    PrivateXServer x("1920x1080");
+    ASSERT_TRUE(x.running());
+    const QString wmError = x.startWindowManager();
+    ASSERT_TRUE(wmError.isEmpty()) << wmError.toStdString();
+    testenv::Drives drives;
+    // The opening of two rooms on template 1, scaled by 1080 / 768 and centred.
+    drives.write("c/dudaruvar/KovCall.ini",
+                 platform::toCp949(u("[화면크기설정]\r\n화면맞춤=1\r\n[실행할프로그램설정]\r\n"
+                                     "프로그램=xmessage -title tvprog -geometry 1125x844+396+35 "
+                                     "television\r\n")));
+    QProcess display;
+    QProcessEnvironment env = x.env();
+    env.insert("KOVCALL_DRIVES", drives.root());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    display.setProcessEnvironment(env);
+    display.start(testenv::binDir() + "/kovcall");
+    ASSERT_TRUE(display.waitForStarted());
+
+    QString tv, main;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(tv = x.managedWindow("tvprog")).isEmpty(); }, 15000))
+        << display.readAllStandardError().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !(main = x.managedWindow(u("Kov 대기자시스템"))).isEmpty(); }, 5000));
+    QTest::qWait(500);
+    EXPECT_EQ(x.geometryOf(main), QRect(0, 0, 1920, 1080));
+    const QStringList order = x.stackingOrder();
+    EXPECT_GT(order.indexOf(main), order.indexOf(tv)) << order.join(' ').toStdString();
     display.kill();
     display.waitForFinished();
 }

@@ -265,6 +265,17 @@ TEST_F(FitX11, TheCallPopupIsScaledAndCentredOnTheDesign) {
     // The name is whole inside the popup's picture.
     EXPECT_TRUE(QRect(QPoint(0, 0), popup->size()).contains(onWindow(name)));
     EXPECT_GE(name->width(), name->sizeHint().width());
+    // On top of the fitted window: the screen shows the popup as it draws itself.
+    QTest::qWait(300);
+    const QImage drawn = popup->grab().toImage();
+    const QImage shown =
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, popup->x(), popup->y(), popup->width(), popup->height())
+            .toImage();
+    ASSERT_EQ(shown.size(), drawn.size());
+    for (const QPoint& at :
+         {onWindow(name).center(), QPoint(5, 5), QPoint(popup->width() - 5, popup->height() - 5)})
+        EXPECT_EQ(QColor(shown.pixel(at)), QColor(drawn.pixel(at))) << at.x() << "," << at.y();
 }
 
 TEST_F(FitX11, WithoutTheSectionTheWrittenSizeStays) {
