@@ -235,8 +235,8 @@ void FrmCall::applyScreenSettings() {
     progress("속성 적용중..");
     screen::ScreenInit(ImgBack, callPopup_->pnlCall(), callPopup_->popup(), pnlLogo, panels_);
     progress("위치값 설정중..");
-    // Before the arrangement: the lists it empties are drawn again in the new form, and a call
-    // on screen changes at once.
+    // Before the arrangement: the lists it empties are drawn again in the new form (a call on
+    // screen has just been hidden).
     const bool masked = NamesMasked();
     panels_->setNamesMasked(masked);
     callPopup_->setNamesMasked(masked);

@@ -160,29 +160,10 @@ void CallPopup::setUpPictures(const QString& callRoomName) {
     }
 }
 
-QString CallPopup::shownName() const {
-    // Cut after the mask: a long name never shows a character from its middle.
-    return (masked_ ? MaskedName(callName_) : callName_).left(4);
-}
-
-void CallPopup::setNamesMasked(bool masked) {
-    if (masked == masked_)
-        return;
-    masked_ = masked;
-    if (!pnlCall_->isHidden()) {
-        setAutoSized(lblCallNm_, shownName(), designedRect(lblCallNm_).left());
-        setAutoSized(lblCallJin_, lblCallJin_->text(), after(lblCallNm_));
-        placeRoomName(lblCallSil_, after(lblCallJin_));
-    }
-    // The popup's room number does not follow the name: only the name changes.
-    if (!popup_->isHidden())
-        setAutoSized(popup_->lblCallNm, shownName(), designedRect(popup_->lblCallNm).left());
-}
-
 bool CallPopup::show(const QString& callName, const QString& callRoom, int roomCount) {
     const QString where = SetupValue[10];
-    callName_ = callName;
-    const QString name = shownName();
+    // Cut after the mask: a long name never shows a character from its middle.
+    const QString name = (masked_ ? MaskedName(callName) : callName).left(4);
     const QString number = roomCount > 0 ? callRoom : QString();
     if (where == "1") {
         ticker_->hide();

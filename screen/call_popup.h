@@ -45,9 +45,8 @@ public:
     // Shows the call where slot 10 says ("0" popup window, "1" over the ticker, "2" nowhere).
     // True when something was shown. roomCount is RoomNo(0): a room number shows only above 0.
     bool show(const QString& callName, const QString& callRoom, int roomCount);
-    // Whether the called name shows masked (MaskedName); a call on screen shows the new form
-    // at once.
-    void setNamesMasked(bool masked);
+    // Whether the called name shows masked (MaskedName) from the next call on.
+    void setNamesMasked(bool masked) { masked_ = masked; }
     bool namesMasked() const { return masked_; }
     // Hides the panel and the popup and gives the ticker back its place.
     void hide();
@@ -64,9 +63,6 @@ signals:
     void panelShownChanged(bool shown);
 
 private:
-    // The called name as the panel and the popup show it (at most four characters).
-    QString shownName() const;
-
     QWidget* mainWindow_;
     Ticker* ticker_;
     QWidget* pnlCall_;
@@ -76,7 +72,6 @@ private:
     QLabel* lblCallSil_;
     FrmCallPnl* popup_;
     bool masked_ = false;
-    QString callName_; // of the last call shown
 };
 
 } // namespace screen

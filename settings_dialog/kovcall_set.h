@@ -151,7 +151,8 @@ struct SaveResult {
 // The save: the reservation rule, the check of every value, then one replacement of the file
 // holding every key. A key whose control still holds what the load put there keeps the text
 // the file had (a stored speed factor, a position outside its list, the hidden rows 5 to 8);
-// keys the file lacks are written, except the extended settings, written only when changed. Nothing is written unless all of it is.
+// keys the file lacks are written, except those of the extended tab, written only when changed.
+// Nothing is written unless all of it is.
 SaveResult CallSetSave(const CallSetValues& v, const CallSetValues& loaded);
 
 // Exit: writes FormSet / sw = "0" and nothing else. False when the file refused it.

@@ -48,9 +48,7 @@ protected:
     QLabel* row() const { return w->roomPanels()->lblNm(201); }
     QLabel* box() const { return w->roomPanels()->pnlNm(2); }
     QLabel* popupName() const { return w->callPopup()->popup()->findChild<QLabel*>("lblCallNm"); }
-    QLabel* panelName() const {
-        return w->callPopup()->pnlCall()->findChild<QLabel*>("lblCallNm");
-    }
+    QLabel* panelName() const { return w->callPopup()->pnlCall()->findChild<QLabel*>("lblCallNm"); }
     // The call shown again over the ticker instead of in the popup.
     void callOverTheTicker() {
         w->callPopup()->hide();
@@ -171,7 +169,7 @@ TEST_F(NameMask, ABoxShowingAMaskedNameEmptiesWhenThatPatientLeaves) {
     EXPECT_EQ(box()->text(), "");
 }
 
-TEST_F(NameMask, ASaveInTheDialogMasksTheCallOnScreenAtOnceAndTheListsThatFollow) {
+TEST_F(NameMask, AfterASaveInTheDialogNoWholeNameIsLeftOnScreen) {
     display("");
     list(u("홍길동"));
     call(u("남궁민수"));
@@ -184,7 +182,7 @@ TEST_F(NameMask, ASaveInTheDialogMasksTheCallOnScreenAtOnceAndTheListsThatFollow
         dialog->showTab(4);
         auto* mask = dialog->findChild<QCheckBox*>("chkMaskNames");
         ASSERT_FALSE(mask->isChecked());
-        QTest::mouseClick(mask, Qt::LeftButton);
+        QTest::mouseClick(mask, Qt::LeftButton, {}, QPoint(8, mask->height() / 2));
         checked = mask->isChecked();
         QTest::mouseClick(dialog->findChild<QPushButton*>("CmdSave"), Qt::LeftButton);
     });
@@ -194,9 +192,18 @@ TEST_F(NameMask, ASaveInTheDialogMasksTheCallOnScreenAtOnceAndTheListsThatFollow
     EXPECT_TRUE(platform::fromCp949(drives.read("c/dudaruvar/KovCall.ini"))
                     .contains(u("[개인정보보호설정]\r\n이름가림=1\r\n")));
 
-    EXPECT_EQ(popupName()->text(), u("남**수")) << "the call on screen kept the whole name";
-    // The lists come again from the read the save starts (no database here), then messages.
+    // The save puts the call away and empties the lists for the read it starts (no database
+    // here); what comes next shows masked.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->readingWaitingLists(); }, 10000));
+    EXPECT_FALSE(w->callPopup()->popup()->isVisible());
+    EXPECT_FALSE(w->callPopup()->pnlCall()->isVisible());
+    for (int p = 1; p <= 2; ++p) {
+        for (int k = 1; k <= screen::RoomPanels::RowsPerPanel; ++k)
+            EXPECT_FALSE(w->roomPanels()->lblNm(p * 100 + k)->text().contains(u("길")));
+        EXPECT_FALSE(w->roomPanels()->pnlNm(p)->text().contains(u("길")));
+    }
     message(u("<1^Ins1^8^김영희^1^2^080000^1>"));
     EXPECT_EQ(row()->text(), u("김*희"));
+    call(u("김영희"));
+    EXPECT_EQ(popupName()->text(), u("김*희"));
 }

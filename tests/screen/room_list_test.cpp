@@ -284,9 +284,13 @@ TEST_F(RoomListTest, MaskedNamesAreCutAfterTheMask) {
         const char* name;
         const char* shown;
     } cases[] = {
-        {"1", "  남궁민수 ", "남**수"}, {"1", "홍길동", "홍*동"}, {"1", "이", "이"},
+        {"1", "  남궁민수 ", "남**수"},
+        {"1", "홍길동", "홍*동"},
+        {"1", "이", "이"},
         // Three characters only: the last one is cut, no middle one shows.
-        {"2", "남궁민수", "남**"},      {"2", "홍길동", "홍*동"}, {"2", "이영", "이*"},
+        {"2", "남궁민수", "남**"},
+        {"2", "홍길동", "홍*동"},
+        {"2", "이영", "이*"},
     };
     for (const auto& c : cases) {
         SetupValue[11] = c.templ;

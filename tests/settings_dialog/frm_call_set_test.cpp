@@ -556,8 +556,10 @@ TEST_F(Dialog, ExtendedTabSavesWithTheRest) {
     file("[진료실설정]\r\n진료실1=1\r\n");
     open();
     dialog->showTab(4);
-    QTest::mouseClick(find<QRadioButton>("OptScreenFit1"), Qt::LeftButton);
-    QTest::mouseClick(find<QCheckBox>("chkMaskNames"), Qt::LeftButton);
+    // On the caption: the control answers there, not in the empty width after it.
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+             find<QRadioButton>("OptScreenFit1"), find<QCheckBox>("chkMaskNames")})
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
     find<QPushButton>("CmdSave")->click();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     const QString after = platform::fromCp949(drives.read("c/dudaruvar/KovCall.ini"));
