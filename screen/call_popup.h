@@ -47,7 +47,6 @@ public:
     bool show(const QString& callName, const QString& callRoom, int roomCount);
     // Whether the called name shows masked (MaskedName) from the next call on.
     void setNamesMasked(bool masked) { masked_ = masked; }
-    bool namesMasked() const { return masked_; }
     // Hides the panel and the popup and gives the ticker back its place.
     void hide();
     // Hides only the panel over the ticker (a new list of patients arrives).

@@ -77,7 +77,6 @@ public:
     // Whether names show masked (MaskedName) from the next drawing on; the lists and boxes
     // already drawn are redrawn by the caller.
     void setNamesMasked(bool masked) { masked_ = masked; }
-    bool namesMasked() const { return masked_; }
     // The name a list row or current-patient box stands for: the name behind a masked form
     // that RoomListDraw wrote, else the label's text as it stands (a doctor's caption).
     static QString nameOf(const QLabel* label);
