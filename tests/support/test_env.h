@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -50,6 +51,12 @@ ToolRun runTool(const QString& program, const QStringList& args);
 // True when window stands above the top-level window titled title in the X server's stacking
 // order. Other tests' windows may share the server, so only the order of these two counts.
 bool stackedAbove(unsigned long window, const QString& title);
+
+// Presses and releases key on an X window through xdotool, in env's X server. A window that
+// closes on the press makes xdotool fail before its release, which would leave the key held in
+// the server, repeating into whatever window comes next; the key is released once more apart.
+void pressKey(const QString& window, const QString& key,
+              const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
 
 QString sourceDir();
 QString binDir();
