@@ -7,7 +7,6 @@
 #include "net/message_reception.h"
 #include "platform/codepage.h"
 #include "screen/room_panels.h"
-#include "screen/room_panels.h"
 
 #include <QApplication>
 #include <QDir>
