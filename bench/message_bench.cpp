@@ -6,6 +6,7 @@
 #include "config/kovcall.h"
 #include "net/message_reception.h"
 #include "platform/codepage.h"
+#include "screen/room_panels.h"
 
 #include <QApplication>
 #include <QDir>
@@ -88,6 +89,8 @@ struct Display {
 
 void BM_DispatchIns1IntoAFullTable(benchmark::State& state) {
     static Display display;
+    // Names masked on the screen or shown whole: the redraws mask every row they write.
+    display.frm->roomPanels()->setNamesMasked(state.range(0) != 0);
     net::MessageInterpreter* interpreter = display.frm->messageInterpreter();
     int i = 0;
     for (auto _ : state) {
@@ -104,7 +107,7 @@ void BM_DispatchIns1IntoAFullTable(benchmark::State& state) {
         state.SkipWithError("the table did not stay full");
     state.counters["pct_of_tick"] = percentOfTick();
 }
-BENCHMARK(BM_DispatchIns1IntoAFullTable)->UseRealTime();
+BENCHMARK(BM_DispatchIns1IntoAFullTable)->Arg(0)->Arg(1)->ArgName("masked")->UseRealTime();
 
 } // namespace
 

@@ -11,7 +11,10 @@ extern "C" {
 
 #include <iconv.h>
 
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
+#include <vector>
 
 namespace jet {
 
@@ -420,6 +423,55 @@ TableInfo Database::table(const QString& name) const {
     return info;
 }
 
+namespace {
+
+// The data pages of a table as its usage map lists them, in ascending order. The database
+// library's own walk asks for the file's size and seeks before every page, and reads a page of a
+// reference map again for every data page: three system calls or more a page where one will do.
+// Empty when the map is of a kind not known here or the pages are encoded with the file's key;
+// the library's walk then does the work.
+std::vector<quint32> usageMapPages(MdbHandle* mdb, MdbTableDef* def, qint64 filePages,
+                                   const QString& path) {
+    std::vector<quint32> pages;
+    const auto* map = reinterpret_cast<const unsigned char*>(def->usage_map);
+    const qint64 size = def->map_sz;
+    if (!map || size < 1 || mdb->f->db_key != 0)
+        return pages;
+    const int fd = fileno(mdb->f->stream);
+    auto take = [&](qint64 page) {
+        if (page >= filePages)
+            throw damaged(path);
+        pages.push_back(quint32(page));
+    };
+    auto bits = [&](const unsigned char* bitmap, qint64 bytes, qint64 firstPage) {
+        for (qint64 i = 0; i < bytes; ++i)
+            for (int b = 0; bitmap[i] && b < 8; ++b)
+                if (bitmap[i] & (1 << b))
+                    take(firstPage + i * 8 + b);
+    };
+    if (map[0] == 0 && size >= 5) {
+        // Inline: the first page's number, then one bit a page.
+        bits(map + 5, size - 5, qint64(mdb_get_int32(const_cast<unsigned char*>(map), 1)));
+    } else if (map[0] == 1) {
+        // Reference: numbers of bitmap pages, each one covering the next (page size - 4) * 8.
+        const qint64 pageSize = mdb->fmt->pg_size;
+        const qint64 perMapPage = (pageSize - 4) * 8;
+        std::vector<unsigned char> bitmap(static_cast<size_t>(pageSize));
+        for (qint64 k = 0; 1 + 4 * k + 4 <= size; ++k) {
+            const qint64 mapPage = mdb_get_int32(const_cast<unsigned char*>(map), int(1 + 4 * k));
+            if (mapPage == 0)
+                continue;
+            if (mapPage >= filePages || pread(fd, bitmap.data(), size_t(pageSize),
+                                              off_t(mapPage * pageSize)) != ssize_t(pageSize))
+                throw damaged(path);
+            bits(bitmap.data() + 4, pageSize - 4, k * perMapPage);
+        }
+    }
+    return pages;
+}
+
+} // namespace
+
 void Database::scan(const QString& table, const std::function<bool(const Row&)>& visit) const {
     Impl::OpenTable t;
     d->openTable(table, t, false, path_);
@@ -428,10 +480,30 @@ void Database::scan(const QString& table, const std::function<bool(const Row&)>&
     ScanRow row(d.get(), def, path_);
     mdb_rewind_table(def);
     const int rowCountOffset = mdb->fmt->row_count_offset;
+    const qint64 pageSize = mdb->fmt->pg_size;
+    const std::vector<quint32> listed = usageMapPages(mdb, def, d->pages, path_);
+    size_t nextListed = 0;
+    // Fills the library's page buffer with the next data page of the table; false at the end.
+    auto nextPage = [&] {
+        if (listed.empty())
+            return mdb_read_next_dpg(def) != 0;
+        while (nextListed < listed.size()) {
+            const quint32 page = listed[nextListed++];
+            if (pread(fileno(mdb->f->stream), mdb->pg_buf, size_t(pageSize),
+                      off_t(page * pageSize)) != ssize_t(pageSize))
+                throw damaged(path_);
+            mdb->cur_pg = page;
+            // A map bit left on a page that holds no rows of this table names nothing to read.
+            if (mdb->pg_buf[0] == 0x01 &&
+                quint32(mdb_get_int32(mdb->pg_buf, 4)) == def->entry->table_pg)
+                return true;
+        }
+        return false;
+    };
     // A damaged usage map could send the walk round in circles; no table has more data pages
     // than the file has pages.
     qint64 visited = 0;
-    while (mdb_read_next_dpg(def)) {
+    while (nextPage()) {
         if (++visited > d->pages)
             throw damaged(path_);
         const int rows = mdb_get_int16(mdb->pg_buf, rowCountOffset);
