@@ -227,7 +227,7 @@ bool FrmCall::load() {
 }
 
 void FrmCall::applyFit() {
-    const bool fit = NumberValue(IniRead("화면크기설정", "화면맞춤", "0")) == 1;
+    const bool fit = ScreenFitted();
     const QSize screenSize = screen() ? screen()->geometry().size() : QSize();
     screen::setScale(fit ? screen::FitScale(screenSize) : 1.0);
     const QSize design(px(15360), px(11520));

@@ -74,10 +74,10 @@ public:
     net::MessageInterpreter* messageInterpreter() const { return interpreter_; }
     screen::Background* background() const { return background_; }
 
-    // Sizes the screen by [화면크기설정] 화면맞춤: 0 (or none) draws the 1024 x 768 design as
-    // written; 1 scales it by one factor to fill the screen the window is on, centred, the rest
-    // in the background's edge colour. Everything on the main screen and the call popup is laid
-    // out again, so a save in the settings dialog takes effect at once.
+    // Sizes the screen by [화면크기설정] 화면맞춤 (ScreenFitted): 0 (or none) draws the
+    // 1024 x 768 design as written; 1 scales it by one factor to fill the screen the window is on,
+    // centred, the rest in the background's edge colour. Everything on the main screen and the call
+    // popup is laid out again, so a save in the settings dialog takes effect at once.
     void applyFit();
 
     // The waiting tables SpData(0..7).

@@ -210,6 +210,10 @@ bool NamesMasked() {
     return NumberValue(IniRead("개인정보보호설정", "이름가림", "0")) != 0;
 }
 
+bool ScreenFitted() {
+    return NumberValue(IniRead("화면크기설정", "화면맞춤", "0")) != 0;
+}
+
 int PanelOfDigit(QChar digit) {
     int d = digit.digitValue();
     return d <= 0 ? 1 : d;

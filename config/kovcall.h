@@ -45,6 +45,9 @@ void SetupLoad();
 // [개인정보보호설정] 이름가림: the screen shows patients' names masked (any non-zero number; the
 // default 0 shows them whole). The announcement and the message log are not affected.
 bool NamesMasked();
+// [화면크기설정] 화면맞춤: the screen is fitted to a television of another size than 1024 x 768
+// (any non-zero number; the default 0 draws the written 1024 x 768 window).
+bool ScreenFitted();
 // Completes a new or incomplete settings file with the first-run values.
 void IniDefaultWrite();
 

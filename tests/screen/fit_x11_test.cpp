@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -297,8 +298,10 @@ TEST_F(FitX11, ASaveInTheSettingsDialogFitsAtOnce) {
         QTimer::singleShot(500, [&] {
             auto* dialog = qobject_cast<FrmCallSet*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr) << "F2 did not open the settings dialog";
-            // The key as the dialog's page for it saves it.
-            KovCall::IniWrite(u("화면크기설정"), u("화면맞춤"), value);
+            dialog->showTab(4);
+            // On the caption: the control answers there, not in the empty width after it.
+            auto* option = dialog->findChild<QRadioButton*>(QString("OptScreenFit") + value);
+            QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(8, option->height() / 2));
             saved = true;
             QTest::mouseClick(dialog->findChild<QPushButton*>("CmdSave"), Qt::LeftButton);
         });
