@@ -141,6 +141,8 @@ void Status::setEnded(const QDateTime& time) {
 StatusWriter::StatusWriter(const Status& status, const QString& path, QObject* parent)
     : QObject(parent), status_(status), path_(path) {
     timer_.setSingleShot(true);
+    // A coarse timer may fire a little early, and two writes would fall within a second.
+    timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &StatusWriter::write);
     connect(&status, &Status::changed, this, &StatusWriter::schedule);
     write();
