@@ -8,8 +8,11 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace app {
@@ -138,6 +141,27 @@ void Status::setEnded(const QDateTime& time) {
     set("ended", timeValue(time));
 }
 
+namespace {
+
+// Writes a new file beside the old one (0600 from its creation) and renames it over the old:
+// a reader opens one or the other, whole. It is not synced to the disk: the file only matters
+// while the display runs, and a sync on each write would hold the screen for as long as the
+// disk takes.
+QString replaceFile(const QString& path, const QByteArray& bytes) {
+    QTemporaryFile file(path + ".XXXXXX");
+    if (!file.open())
+        return file.errorString();
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return file.errorString();
+    if (::rename(QFile::encodeName(file.fileName()).constData(),
+                 QFile::encodeName(path).constData()) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    file.setAutoRemove(false);
+    return {};
+}
+
+} // namespace
+
 StatusWriter::StatusWriter(const Status& status, const QString& path, QObject* parent)
     : QObject(parent), status_(status), path_(path) {
     timer_.setSingleShot(true);
@@ -168,19 +192,13 @@ void StatusWriter::write() {
     sinceWrite_.start();
     const QString folder = QFileInfo(path_).path();
     QString error;
-    QSaveFile file(path_);
     if (!QDir().mkpath(folder) ||
         !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         error = "its folder cannot be made private";
-    else if (!file.open(QIODevice::WriteOnly) ||
-             !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
-        error = file.errorString();
     else {
         QJsonObject o = status_.json();
         o.insert("written", timeText(QDateTime::currentDateTime()));
-        file.write(QJsonDocument(o).toJson(QJsonDocument::Indented));
-        if (!file.commit())
-            error = file.errorString();
+        error = replaceFile(path_, QJsonDocument(o).toJson(QJsonDocument::Indented));
     }
     // A disk that stays full is told once, not every second.
     if (!error.isEmpty() && error != error_)

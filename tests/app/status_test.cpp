@@ -3,6 +3,7 @@
 #include "app/status.h"
 #include "tests/support/test_env.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -38,6 +39,10 @@ TEST(StatusWriter, ChangesWithinASecondGoIntoOneWriteOfAPrivateFile) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return writer.writes() == 2; }, 3000));
     EXPECT_EQ(readJson(path).value("lastMessage").toObject().value("text").toString(),
               "<1^Ins1^49>");
+
+    EXPECT_EQ(QDir(dir.filePath("state/kovcall")).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"status.json"}))
+        << "a replacement left a file behind";
 
     // The same state again is no change.
     status.setLastMessage(at, "<1^Ins1^49>");
