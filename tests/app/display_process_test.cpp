@@ -85,7 +85,7 @@ TEST_F(DisplayProgram, FirstStartSecondStartAndEscape) {
 
     // ESC on the main window ends the display.
     run("xdotool", {"windowfocus", "--sync", id});
-    run("xdotool", {"key", "--window", id, "Escape"});
+    testenv::pressKey(id, "Escape");
     ASSERT_TRUE(first.waitForFinished(10000)) << "ESC did not end the display";
     EXPECT_EQ(first.exitCode(), 0);
     using KovCall::IniRead;
@@ -278,9 +278,7 @@ private:
 // A new site: no settings, pictures or voices. The screen comes up with drawn pictures while the
 // voice folder is still being spoken, the folder appears whole, and the screen saver is held off
 // while the display runs and given back after ESC or SIGTERM.
-// Disabled: a second start after ESC sometimes never shows its main window (seen at the end of
-// the session that merged it, cause not yet found). Run it with --gtest_also_run_disabled_tests.
-TEST(DisplayFirstStart, DISABLED_PicturesAtOnceVoicesInTheBackgroundAndNoBlanking) {
+TEST(DisplayFirstStart, PicturesAtOnceVoicesInTheBackgroundAndNoBlanking) {
     if (QStandardPaths::findExecutable("xset").isEmpty())
         GTEST_SKIP() << "xset is not installed";
     PrivateXServer x; // the screen saver is the server's: no other test may see it change
@@ -322,19 +320,15 @@ TEST(DisplayFirstStart, DISABLED_PicturesAtOnceVoicesInTheBackgroundAndNoBlankin
     EXPECT_FALSE(QFileInfo::exists(drives.path("c/DudAruvAR/.voice-building")));
 
     // ESC gives the settings back.
-    QProcess key;
-    key.setProcessEnvironment(x.env());
-    key.start("xdotool", {"key", "--window", id, "Escape"});
-    key.waitForFinished(5000);
+    testenv::pressKey(id, "Escape", x.env());
     ASSERT_TRUE(display.waitForFinished(10000)) << "ESC did not end the display";
     EXPECT_EQ(screenSaverTimeout(x), before);
 
     // Stopped as systemd stops it (SIGTERM), it gives the settings back too.
     display.start();
     ASSERT_TRUE(display.waitForStarted());
-    // The second start was seen to take longer than 20 s once in a full run; why is still open.
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !mainWindowOn(x, display.processId()).isEmpty(); }, 60000));
+        QTest::qWaitFor([&] { return !mainWindowOn(x, display.processId()).isEmpty(); }, 20000));
     EXPECT_EQ(screenSaverTimeout(x), "timeout: 0 cycle: 600");
     display.terminate();
     ASSERT_TRUE(display.waitForFinished(10000));
@@ -353,9 +347,8 @@ TEST(DisplayFirstStart, ASitesOwnVoicesAndPicturesAreLeftAlone) {
     SessionDisplay display(x, drives);
     display.start();
     ASSERT_TRUE(display.waitForStarted());
-    // The second start was seen to take longer than 20 s once in a full run; why is still open.
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !mainWindowOn(x, display.processId()).isEmpty(); }, 60000));
+        QTest::qWaitFor([&] { return !mainWindowOn(x, display.processId()).isEmpty(); }, 20000));
     EXPECT_EQ(drives.read("c/DudAruvAR/Background/BG1_1_BAR.GIF"), "site picture");
     EXPECT_EQ(QDir(drives.path("c/DudAruvAR/Background")).entryList(QDir::Files).size(), 1)
         << "a folder with pictures gets no others";

@@ -116,7 +116,7 @@ TEST(SettingsDialogOnTheDisplay, F2OpensItCentredWhileACallStillShows) {
 
     // Escape closes it like its close box; the main window takes the keys again.
     nettest::runProgram("xdotool", {"windowfocus", "--sync", dialog.first()});
-    nettest::runProgram("xdotool", {"key", "--window", dialog.first(), "Escape"});
+    testenv::pressKey(dialog.first(), "Escape");
     EXPECT_TRUE(waitUntil([&] { return windows(pid, u("^환경설정$")).isEmpty(); }, 5000));
     nettest::runProgram("xdotool", {"windowfocus", "--sync", main.first()});
     nettest::runProgram("xdotool", {"key", "--window", main.first(), "F2"});

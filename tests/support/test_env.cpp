@@ -103,6 +103,16 @@ QString sharedTestData(const QString& relative) {
     return {};
 }
 
+void pressKey(const QString& window, const QString& key, const QProcessEnvironment& env) {
+    for (const QStringList& args : {QStringList{"key", "--window", window, key}, {"keyup", key}}) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start("xdotool", args);
+        p.waitForFinished(10000);
+    }
+}
+
 bool stackedAbove(unsigned long window, const QString& title) {
     qsizetype mine = -1, other = -1;
     const auto windows = platform::topLevelWindows();

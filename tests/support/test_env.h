@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -56,6 +57,12 @@ bool stackedAbove(unsigned long window, const QString& title);
 
 // The permission bits of a file or folder (0644...), -1 when it does not exist.
 int fileMode(const QString& path);
+
+// Presses and releases key on an X window through xdotool, in env's X server. A window that
+// closes on the press makes xdotool fail before its release, which would leave the key held in
+// the server, repeating into whatever window comes next; the key is released once more apart.
+void pressKey(const QString& window, const QString& key,
+              const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
 
 QString sourceDir();
 QString binDir();

@@ -63,7 +63,7 @@ TEST(DisplayWithSilentSoundServer, EscapeEndsItWithinASecond) {
     run("xdotool", {"windowfocus", "--sync", id});
     QElapsedTimer clock;
     clock.start();
-    run("xdotool", {"key", "--window", id, "Escape"});
+    testenv::pressKey(id, "Escape");
     const bool ended = display.waitForFinished(5000);
     const qint64 took = clock.elapsed();
     if (!ended) {
