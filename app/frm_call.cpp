@@ -137,7 +137,7 @@ void FrmCall::createMessages(quint16 port) {
     connect(interpreter_, &net::MessageInterpreter::clearCurrentPatient, this,
             [this](int panel, const QString& name) {
                 QLabel* box = panels_->pnlNm(panel);
-                if (box && box->text() == name)
+                if (box && screen::RoomPanels::nameOf(box) == name)
                     box->clear();
             });
     connect(interpreter_, &net::MessageInterpreter::hideCallPanel, this,
@@ -269,6 +269,11 @@ void FrmCall::applyScreenSettings() {
     progress("속성 적용중..");
     screen::ScreenInit(ImgBack, callPopup_->pnlCall(), callPopup_->popup(), pnlLogo, panels_);
     progress("위치값 설정중..");
+    // Before the arrangement: the lists it empties are drawn again in the new form (a call on
+    // screen has just been hidden).
+    const bool masked = NamesMasked();
+    panels_->setNamesMasked(masked);
+    callPopup_->setNamesMasked(masked);
     panels_->Arrange_Img(rooms);
     ImgImage->show();
     progress("color applying..");

@@ -8,6 +8,7 @@
 #include "config/kovcall.h"
 #include "net/message_reception.h"
 #include "platform/codepage.h"
+#include "screen/room_panels.h"
 
 #include <QApplication>
 #include <QDir>
@@ -92,6 +93,8 @@ struct Display {
 
 void BM_DispatchIns1IntoAFullTable(benchmark::State& state) {
     static Display display;
+    // Names masked on the screen or shown whole: the redraws mask every row they write.
+    display.frm->roomPanels()->setNamesMasked(state.range(0) != 0);
     net::MessageInterpreter* interpreter = display.frm->messageInterpreter();
     int i = 0;
     for (auto _ : state) {
@@ -108,7 +111,7 @@ void BM_DispatchIns1IntoAFullTable(benchmark::State& state) {
         state.SkipWithError("the table did not stay full");
     state.counters["pct_of_tick"] = percentOfTick();
 }
-BENCHMARK(BM_DispatchIns1IntoAFullTable)->UseRealTime();
+BENCHMARK(BM_DispatchIns1IntoAFullTable)->Arg(0)->Arg(1)->ArgName("masked")->UseRealTime();
 
 // One message as the pump hands it on, with and without the status file kept: the display's
 // own status (last message, panels) follows every message and the file is replaced at most

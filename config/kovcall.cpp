@@ -206,6 +206,10 @@ void SetupLoad() {
     SetupValue[16] = IniRead("대기환자표시", "접수시간", "0").trimmed();
 }
 
+bool NamesMasked() {
+    return NumberValue(IniRead("개인정보보호설정", "이름가림", "0")) != 0;
+}
+
 int PanelOfDigit(QChar digit) {
     int d = digit.digitValue();
     return d <= 0 ? 1 : d;

@@ -42,6 +42,9 @@ QString CallRoomName(int position);
 QString DeptName(int position);
 
 void SetupLoad();
+// [개인정보보호설정] 이름가림: the screen shows patients' names masked (any non-zero number; the
+// default 0 shows them whole). The announcement and the message log are not affected.
+bool NamesMasked();
 // Completes a new or incomplete settings file with the first-run values.
 void IniDefaultWrite();
 

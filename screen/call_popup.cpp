@@ -3,6 +3,7 @@
 #include "config/kovcall.h"
 #include "platform/window_layer.h"
 #include "platform/winpath.h"
+#include "screen/list_text.h"
 #include "screen/look.h"
 #include "screen/ticker.h"
 #include "screen/units.h"
@@ -161,7 +162,8 @@ void CallPopup::setUpPictures(const QString& callRoomName) {
 
 bool CallPopup::show(const QString& callName, const QString& callRoom, int roomCount) {
     const QString where = SetupValue[10];
-    const QString name = callName.left(4);
+    // Cut after the mask: a long name never shows a character from its middle.
+    const QString name = (masked_ ? MaskedName(callName) : callName).left(4);
     const QString number = roomCount > 0 ? callRoom : QString();
     if (where == "1") {
         ticker_->hide();

@@ -45,6 +45,8 @@ public:
     // Shows the call where slot 10 says ("0" popup window, "1" over the ticker, "2" nowhere).
     // True when something was shown. roomCount is RoomNo(0): a room number shows only above 0.
     bool show(const QString& callName, const QString& callRoom, int roomCount);
+    // Whether the called name shows masked (MaskedName) from the next call on.
+    void setNamesMasked(bool masked) { masked_ = masked; }
     // Hides the panel and the popup and gives the ticker back its place.
     void hide();
     // Hides only the panel over the ticker (a new list of patients arrives).
@@ -68,6 +70,7 @@ private:
     QLabel* lblCallJin_;
     QLabel* lblCallSil_;
     FrmCallPnl* popup_;
+    bool masked_ = false;
 };
 
 } // namespace screen

@@ -22,6 +22,9 @@ namespace screen {
 namespace {
 
 const QString DefaultFont = QStringLiteral("굴림체");
+// Properties of a label showing a name: the name, and the text that stood for it when written.
+const char* const NameProperty = "patientName";
+const char* const ShownProperty = "patientNameShown";
 
 void setUp(QLabel* l, const QString& name) {
     l->setObjectName(name);
@@ -102,6 +105,20 @@ void RoomPanels::setCaption(QLabel* label, const QString& text) {
     label->setText(text);
     if (!qobject_cast<PatientBox*>(label))
         label->adjustSize();
+}
+
+void RoomPanels::showName(QLabel* label, const QString& name, const QString& shown) {
+    label->setProperty(NameProperty, name);
+    label->setProperty(ShownProperty, shown);
+    setCaption(label, shown);
+}
+
+QString RoomPanels::nameOf(const QLabel* label) {
+    const QVariant shown = label->property(ShownProperty);
+    // Text written past this class (a doctor's caption, an emptied box) is its own name.
+    if (shown.isValid() && shown.toString() == label->text())
+        return label->property(NameProperty).toString();
+    return label->text();
 }
 
 void RoomPanels::place(QWidget* w, int x, int y) {
@@ -273,21 +290,27 @@ void RoomPanels::RoomListDraw(const waiting::WaitTable& table, int panel, const 
         default:
             break; // the label keeps the colour of the patient it showed before
         }
-        setCaption(name, NameForm(table.cell(k, waiting::Name), full));
+        const QString patient = table.cell(k, waiting::Name);
+        showName(name, NameForm(patient, full), NameForm(patient, full, masked_));
         setCaption(lblNo(p * 100 + k), TimeText(table.cell(k, waiting::Time)));
     }
 
     QLabel* box = pnlNm(p);
     const QString boxShows = SetupValue[4].trimmed();
     if (boxShows == "1") {
-        const QString first = NameForm(table.cell(1, waiting::Name), full);
-        if (box->text() != first)
-            setCaption(box, first);
+        const QString patient = table.cell(1, waiting::Name);
+        const QString first = NameForm(patient, full);
+        const QString shown = NameForm(patient, full, masked_);
+        if (nameOf(box) != first || box->text() != shown)
+            showName(box, first, shown);
     }
     if (mode != "Call")
         return;
-    if (boxShows == "0" && FirstChars(box->text(), 3) != FirstChars(callName, 3))
-        setCaption(box, FirstChars(callName, 3));
+    const QString called = FirstChars(callName, 3);
+    const QString shown = FirstChars(masked_ ? MaskedName(callName) : callName, 3);
+    if (boxShows == "0" &&
+        (FirstChars(box->text(), 3) != shown || FirstChars(nameOf(box), 3) != called))
+        showName(box, called, shown);
 }
 
 std::vector<RoomPanels::Shown> RoomPanels::shown() const {

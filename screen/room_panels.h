@@ -84,6 +84,13 @@ public:
     };
     std::vector<Shown> shown() const;
 
+    // Whether names show masked (MaskedName) from the next drawing on; the lists and boxes
+    // already drawn are redrawn by the caller.
+    void setNamesMasked(bool masked) { masked_ = masked; }
+    // The name a list row or current-patient box stands for: the name behind a masked form
+    // that RoomListDraw wrote, else the label's text as it stands (a doctor's caption).
+    static QString nameOf(const QLabel* label);
+
     // The font the last arrangement used (the manual font, or "굴림체").
     QString arrangedFont() const { return font_; }
 
@@ -99,10 +106,13 @@ private:
     void place(QWidget* w, int x, int y);
     void place(QWidget* w, const QRect& unitRect);
     QFont fontFor(QLabel* label, const QString& family, double size, bool bold) const;
+    // Shows `shown` for the name `name` and remembers which name it stands for.
+    static void showName(QLabel* label, const QString& name, const QString& shown);
 
     QMap<int, QLabel*> lblJin_, pnlNm_, lblNm_, lblNo_;
     QHash<QWidget*, QRect> units_;
     QString font_ = QStringLiteral("굴림체");
+    bool masked_ = false;
 };
 
 // Whether a font family can be used here: installed, or standing in for one that is.

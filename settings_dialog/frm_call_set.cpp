@@ -304,8 +304,9 @@ void FrmCallSet::buildTabs() {
     // included, so the pages cover the control and the tab row lies above them.
     auto* ssTab = named(new QFrame(this), "SSTab1");
     at(ssTab, 6, 8, 523, 530);
-    const char* captions[] = {"진료과/실 설정", "화면 설정", "호출 설정", "템플릿 설정"};
-    for (int i = 0; i < 4; ++i) {
+    const char* captions[] = {"진료과/실 설정", "화면 설정", "호출 설정", "템플릿 설정",
+                              "확장 설정"};
+    for (int i = 0; i < int(tabs_.size()); ++i) {
         auto* page = named(new QFrame(ssTab), indexed("tab", i));
         page->setFrameShape(QFrame::NoFrame);
         page->setGeometry(0, 0, 523, 530);
@@ -323,7 +324,7 @@ void FrmCallSet::buildTabs() {
     tabBar_->setGeometry(0, 0, 523, tabBar_->sizeHint().height());
     pane->setGeometry(0, tabBar_->height() - 1, 523, 530 - tabBar_->height() + 1);
     connect(tabBar_, &QTabBar::currentChanged, this, [this](int current) {
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < int(tabs_.size()); ++i)
             tabs_[size_t(i)]->setVisible(i == current);
         tabBar_->raise();
     });
@@ -333,6 +334,7 @@ void FrmCallSet::buildTabs() {
     buildScreenTab(tabs_[1]);
     buildCallTab(tabs_[2]);
     buildTemplateTab(tabs_[3]);
+    buildExtendedTab(tabs_[4]);
 }
 
 void FrmCallSet::buildRooms(QWidget* tab) {
@@ -549,6 +551,18 @@ void FrmCallSet::buildTemplateTab(QWidget* tab) {
           485, 16);
 }
 
+void FrmCallSet::buildExtendedTab(QWidget* tab) {
+    QGroupBox* f = frame(tab, "fraScreenSize", " 화면크기 ", 48, 31, 426, 74);
+    OptScreenFit = {option(f, "OptScreenFit0", "1024 × 768 (기본)", 16, 20, 170),
+                    option(f, "OptScreenFit1", "화면에 맞춤", 200, 20, 170)};
+    label(f, "(화면에 맞춤 : 대기화면을 TV 화면 크기에 맞추어 보입니다)", 16, 46, 400, 16);
+
+    f = frame(tab, "fraPrivacy", " 개인정보 보호 ", 48, 115, 426, 74);
+    chkMaskNames = check(f, "chkMaskNames", "이름 가림", 16, 20, 120, 20);
+    label(f, "예) 홍길동 → 홍*동", 200, 22, 200, 16);
+    label(f, "(음성호출은 이름 전체를 부릅니다)", 16, 48, 400, 16);
+}
+
 void FrmCallSet::showValues() {
     const CallSetValues& v = values_;
     const RowName shows = v.rowName();
@@ -616,6 +630,8 @@ void FrmCallSet::showValues() {
         txtPosition[size_t(i)]->setEnabled(v.positionEnabled());
     }
     chkRegTime->setChecked(v.receiptTime);
+    setOptions(OptScreenFit, v.screenFit);
+    chkMaskNames->setChecked(v.maskNames);
 
     TextSelectImgNo->setText(v.templateNo);
     TextSelectImgNo->setEnabled(v.pickerEnabled);
@@ -744,6 +760,8 @@ void FrmCallSet::collect() {
     for (int i = 0; i < 2; ++i)
         v.position[size_t(i)] = txtPosition[size_t(i)]->text();
     v.receiptTime = chkRegTime->isChecked();
+    v.screenFit = selected(OptScreenFit);
+    v.maskNames = chkMaskNames->isChecked();
 }
 
 void FrmCallSet::showPicker() {

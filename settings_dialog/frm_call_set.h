@@ -19,7 +19,7 @@ class QSlider;
 class QTabBar;
 class QWidget;
 
-// The settings dialog "환경설정": four tabs of frames and controls, each control named as the
+// The settings dialog "환경설정": five tabs of frames and controls, each control named as the
 // settings it edits are documented, filled from the settings file when it opens.
 class FrmCallSet : public QDialog {
     Q_OBJECT
@@ -47,6 +47,7 @@ private:
     void buildScreenTab(QWidget* tab);
     void buildCallTab(QWidget* tab);
     void buildTemplateTab(QWidget* tab);
+    void buildExtendedTab(QWidget* tab);
     void centreOn(QWidget* mainWindow);
     // Shows the values in the controls, and takes what the operator typed or chose back.
     void showValues();
@@ -66,7 +67,7 @@ private:
     KovCallSet::CallSetValues loaded_;
     std::array<QList<QPixmap>, 4> imgTempList_;
     QTabBar* tabBar_ = nullptr;
-    std::array<QWidget*, 4> tabs_{};
+    std::array<QWidget*, 5> tabs_{};
 
     std::array<QCheckBox*, KovCallSet::Rooms> ChkC2{};
     std::array<QLabel*, KovCallSet::Rooms> lblChkC2{};
@@ -104,4 +105,7 @@ private:
     QWidget* UpDown2 = nullptr;
     QLabel* lblSelect = nullptr;
     QLineEdit* TextSelectImgNo = nullptr;
+
+    std::array<QRadioButton*, 2> OptScreenFit{};
+    QCheckBox* chkMaskNames = nullptr;
 };

@@ -185,6 +185,8 @@ void CallSetLoad(CallSetValues& v) {
     if (v.exitPosition < 0)
         v.exitPosition = 0; // shown, not written: the display writes it at its first exit
     v.receiptTime = flag(u("대기환자표시"), u("접수시간"));
+    v.screenFit = flag(u("화면크기설정"), u("화면맞춤")) ? 1 : 0;
+    v.maskNames = KovCall::NamesMasked();
 }
 
 int TemplateCount(int rooms) {
@@ -417,6 +419,11 @@ QList<KeyValue> SaveKeys(const CallSetValues& v) {
         put("FormSet", "Top", v.position[1]);
     }
     put("대기환자표시", u("접수시간"), flagText(v.receiptTime));
+    auto extended = [&](const char* section, const char* key, bool on) {
+        keys << KeyValue{u(section), u(key), flagText(on), flagText(on), true};
+    };
+    extended("화면크기설정", "화면맞춤", v.screenFit == 1);
+    extended("개인정보보호설정", "이름가림", v.maskNames);
     return keys;
 }
 
@@ -445,7 +452,7 @@ SaveResult CallSetSave(const CallSetValues& v, const CallSetValues& loaded) {
     for (const KeyValue& k : SaveKeys(v)) {
         const auto was = before.constFind(k.section + '\n' + k.key);
         const bool unchanged = was != before.constEnd() && *was == k.state;
-        if (unchanged && !IniRead(k.section, k.key, QString()).isEmpty())
+        if (unchanged && (k.onlyWhenChanged || !IniRead(k.section, k.key, QString()).isEmpty()))
             continue;
         entries << config::IniFile::Entry{k.section, k.key, k.value};
     }

@@ -75,6 +75,9 @@ struct CallSetValues {
     Option exitPosition = -1;        // OptPosition: 0 save at every exit, 1 fixed
     std::array<QString, 2> position; // txtPosition: left, top
     bool receiptTime = false;        // chkRegTime
+    // The extended tab; a file without these keys shows the defaults.
+    Option screenFit = 0;   // OptScreenFit: 0 the written 1024 x 768, 1 fitted to the screen
+    bool maskNames = false; // chkMaskNames: names on the screen masked
     // Set by the no-template switch while the dialog is open (the load leaves them enabled).
     bool reserveEnabled = true; // chkReserve
     bool pickerEnabled = true;  // UpDown2 and TextSelectImgNo
@@ -132,6 +135,9 @@ std::optional<SaveProblem> CheckValues(const CallSetValues& v);
 struct KeyValue {
     QString section, key, value;
     QString state; // what the control holds, where the value written is a form of it
+    // A key of the extended settings: written only when its control changed, so a file
+    // without it keeps reading as the default it had.
+    bool onlyWhenChanged = false;
 };
 // Every key of the save, in the order of the write sequence, as the values give them.
 QList<KeyValue> SaveKeys(const CallSetValues& v);
@@ -145,7 +151,8 @@ struct SaveResult {
 // The save: the reservation rule, the check of every value, then one replacement of the file
 // holding every key. A key whose control still holds what the load put there keeps the text
 // the file had (a stored speed factor, a position outside its list, the hidden rows 5 to 8);
-// keys the file lacks are written. Nothing is written unless all of it is.
+// keys the file lacks are written, except those of the extended tab, written only when changed.
+// Nothing is written unless all of it is.
 SaveResult CallSetSave(const CallSetValues& v, const CallSetValues& loaded);
 
 // Exit: writes FormSet / sw = "0" and nothing else. False when the file refused it.

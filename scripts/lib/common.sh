@@ -16,6 +16,7 @@ KOVCALL_PACKAGES=(
   fonts-nanum mingw-w64 espeak-ng libespeak-ng-dev sox hyperfine python3
   mpv openbox faketime
   clang libclang-rt-14-dev
+  systemd desktop-file-utils
 )
 
 kovcall_say() { printf '\033[1m%s\033[0m\n' "$*" >&2; }

@@ -2,10 +2,15 @@
 #include "config/kovcall.h"
 #include "net_support.h"
 #include "platform/codepage.h"
+#include "screen/call_popup.h"
 #include "screen/room_panels.h"
 #include "tests/support/test_env.h"
+#include "voice/announcer.h"
+#include "voice/syllable_table.h"
 
 #include <QApplication>
+#include <QDate>
+#include <QDir>
 #include <QMessageBox>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
@@ -125,4 +130,40 @@ TEST_F(MainWindow, ToldOnceWhenThePortIsTakenAndWorksOn) {
     EXPECT_TRUE(frm->Timer3->isActive());
     EXPECT_TRUE(frm->load());
     EXPECT_EQ(boxes().size(), 1);
+}
+
+TEST_F(MainWindow, AMaskedNameIsLoggedAsReceivedAndAnnouncedWhole) {
+    drives.write("c/dudaruvar/KovCall.ini",
+                 platform::toCp949(QString::fromUtf8(
+                     "[진료실설정]\r\n진료실2=1\r\n[개인정보보호설정]\r\n이름가림=1\r\n"
+                     "[음성호출설정]\r\n음성호출사용여부0=False\r\n음성호출사용여부1=True\r\n")));
+    QDir().mkpath(drives.path("c/dudaruvar/logfiles"));
+    load();
+    const char* insert = "<1^Ins1^123^A12-홍길동(재진)^1^2^093015^1>";
+    const char* call = "<1^Call^123^A12-홍길동(재진)^1^0-2^093015^1|>";
+    send(insert);
+    ASSERT_TRUE(waitUntil([&] { return listed("123"); }));
+    EXPECT_EQ(frm->roomPanels()->lblNm(201)->text(), QString::fromUtf8("홍*동"));
+    send(call);
+    ASSERT_TRUE(waitUntil([&] { return !listed("123"); }));
+    ASSERT_TRUE(waitUntil([&] { return frm->announcer()->SoundIds[1] != 0; }));
+    auto* popupName = frm->callPopup()->popup()->findChild<QLabel*>("lblCallNm");
+    EXPECT_EQ(popupName->text(), QString::fromUtf8("홍*동"));
+
+    // The announcement speaks every syllable of the name.
+    const auto& ids = frm->announcer()->SoundIds;
+    EXPECT_EQ(ids[2], WaveRes::SyllableFind(QString::fromUtf8("홍")));
+    EXPECT_EQ(ids[3], WaveRes::SyllableFind(QString::fromUtf8("길")));
+    EXPECT_EQ(ids[4], WaveRes::SyllableFind(QString::fromUtf8("동")));
+    EXPECT_EQ(ids, voice::CallVoiceCompose(QString::fromUtf8("홍길동"), "2",
+                                           voice::CallVoiceSettingsRead("2"))
+                       .SoundIds);
+
+    // The daily log holds both messages as they were received.
+    const QString log =
+        "c/dudaruvar/logfiles/" + QDate::currentDate().toString("yyyyMMdd") + ".txt";
+    const QList<QByteArray> lines = nettest::logLines(drives.read(log));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith("  " + platform::toCp949(QString::fromUtf8(insert))));
+    EXPECT_TRUE(lines[1].endsWith("  " + platform::toCp949(QString::fromUtf8(call))));
 }

@@ -235,3 +235,89 @@ TEST(ListText, FirstCharsKeepsCharactersWhole) {
     EXPECT_EQ(screen::FirstChars(u("가"), 3), u("가"));
     EXPECT_EQ(screen::FirstChars(QString(), 3), QString());
 }
+
+namespace {
+
+struct Masking {
+    const char* what;
+    const char* name;
+    const char* masked;
+};
+
+void PrintTo(const Masking& m, std::ostream* os) {
+    *os << m.what;
+}
+
+class MaskedNameTest : public testing::TestWithParam<Masking> {};
+
+const Masking Maskings[] = {
+    {"one_syllable", "이", "이"},
+    {"two_syllables", "이영", "이*"},
+    {"three_syllables", "홍길동", "홍*동"},
+    {"four_syllables", "남궁민수", "남**수"},
+    {"five_syllables", "선우용녀희", "선***희"},
+    {"Latin", "John", "J**n"},
+    {"two_Latin_letters", "Li", "L*"},
+    {"one_Latin_letter", "A", "A"},
+    // The whole name is masked as one, its spaces kept: no word shows whole.
+    {"two_words", "John Smith", "J*** ****h"},
+    {"Korean_with_a_space", "홍 길동", "홍 *동"},
+    {"two_spaces", "Kim  Lee", "K**  **e"},
+    {"a_letter_and_its_accent_are_one_character", "Jose\u0301", "J**e\u0301"},
+    {"outside_the_basic_plane", "\U00020B9F\U00020B9F\U00020B9F", "\U00020B9F*\U00020B9F"},
+    {"empty", "", ""},
+};
+
+} // namespace
+
+TEST_P(MaskedNameTest, KeepsTheFirstAndLastCharacter) {
+    EXPECT_EQ(screen::MaskedName(u(GetParam().name)), u(GetParam().masked));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, MaskedNameTest, testing::ValuesIn(Maskings),
+                         [](const auto& test) { return std::string(test.param.what); });
+
+TEST_F(RoomListTest, MaskedNamesAreCutAfterTheMask) {
+    panels->setNamesMasked(true);
+    const struct {
+        const char* templ;
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"1", "  남궁민수 ", "남**수"},
+        {"1", "홍길동", "홍*동"},
+        {"1", "이", "이"},
+        // Three characters only: the last one is cut, no middle one shows.
+        {"2", "남궁민수", "남**"},
+        {"2", "홍길동", "홍*동"},
+        {"2", "이영", "이*"},
+    };
+    for (const auto& c : cases) {
+        SetupValue[11] = c.templ;
+        fill({patient(c.name), patient("김철수")});
+        draw();
+        EXPECT_EQ(name(201)->text(), u(c.shown)) << c.templ << " " << c.name;
+        EXPECT_EQ(name(202)->text(), u("김*수"));
+        EXPECT_EQ(box(2)->text(), u(c.shown)) << c.templ << " " << c.name;
+    }
+}
+
+TEST_F(RoomListTest, AMaskedBoxStillKnowsItsPatient) {
+    panels->setNamesMasked(true);
+    SetupValue[4] = "0";
+    fill({patient("김철수")});
+    draw(2, "Call", u("홍길동"));
+    EXPECT_EQ(box(2)->text(), u("홍*동"));
+    EXPECT_EQ(screen::RoomPanels::nameOf(box(2)), u("홍길동"));
+    // Another patient with the same masked form is called: the box now stands for them.
+    draw(2, "Call", u("홍기동"));
+    EXPECT_EQ(box(2)->text(), u("홍*동"));
+    EXPECT_EQ(screen::RoomPanels::nameOf(box(2)), u("홍기동"));
+    // Masking switched off: the next call drawing shows the whole name.
+    panels->setNamesMasked(false);
+    draw(2, "Call", u("홍기동"));
+    EXPECT_EQ(box(2)->text(), u("홍기동"));
+    // Text written past the list drawing stands for itself.
+    box(2)->setText(u("Dr.김의사"));
+    EXPECT_EQ(screen::RoomPanels::nameOf(box(2)), u("Dr.김의사"));
+}

@@ -512,3 +512,57 @@ TEST_F(Dialog, SaveUnchangedKeepsEveryLineAndRefreshesTheLoadedSettings) {
         EXPECT_TRUE(after.contains(line + "\r\n")) << line.toStdString();
     EXPECT_EQ(KovCall::SetupValue[11], "3") << "the loaded settings were not refreshed";
 }
+
+TEST_F(Dialog, ExtendedTabShowsItsSettingsWithEveryCaptionWhole) {
+    file("[개인정보보호설정]\r\n이름가림=1\r\n");
+    open();
+    auto* tabs = find<QTabBar>("SSTab1Tabs");
+    ASSERT_EQ(tabs->count(), 5);
+    EXPECT_EQ(tabs->tabText(4), u("확장 설정"));
+    for (int i = 0; i < tabs->count(); ++i)
+        EXPECT_LE(tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)),
+                  tabs->tabRect(i).width() - 8)
+            << "tab " << i;
+    dialog->showTab(4);
+    EXPECT_FALSE(find("tab4")->isHidden());
+    EXPECT_TRUE(find("tab3")->isHidden());
+
+    EXPECT_TRUE(find<QRadioButton>("OptScreenFit0")->isChecked()) << "absent: 1024 x 768";
+    EXPECT_FALSE(find<QRadioButton>("OptScreenFit1")->isChecked());
+    EXPECT_TRUE(find<QCheckBox>("chkMaskNames")->isChecked());
+    EXPECT_EQ(find<QGroupBox>("fraPrivacy")->palette().color(QPalette::WindowText),
+              QColor(0, 0, 192));
+
+    // Every caption of the tab whole, inside its control, and every control inside its frame.
+    QWidget* tab = find("tab4");
+    for (QWidget* w : tab->findChildren<QWidget*>()) {
+        EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry()))
+            << w->objectName().toStdString();
+        QString text;
+        if (auto* l = qobject_cast<QLabel*>(w))
+            text = l->text();
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            text = b->text();
+        if (!text.isEmpty()) {
+            EXPECT_LE(w->sizeHint().width(), w->width()) << text.toStdString();
+            EXPECT_LE(w->fontMetrics().height(), w->height()) << text.toStdString();
+        }
+    }
+    for (auto* frame : tab->findChildren<QGroupBox*>())
+        EXPECT_LE(frame->fontMetrics().horizontalAdvance(frame->title()) + 12, frame->width());
+}
+
+TEST_F(Dialog, ExtendedTabSavesWithTheRest) {
+    file("[진료실설정]\r\n진료실1=1\r\n");
+    open();
+    dialog->showTab(4);
+    // On the caption: the control answers there, not in the empty width after it.
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+             find<QRadioButton>("OptScreenFit1"), find<QCheckBox>("chkMaskNames")})
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+    find<QPushButton>("CmdSave")->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    const QString after = platform::fromCp949(drives.read("c/dudaruvar/KovCall.ini"));
+    EXPECT_TRUE(after.contains(u("[화면크기설정]\r\n화면맞춤=1\r\n"))) << after.toStdString();
+    EXPECT_TRUE(after.contains(u("[개인정보보호설정]\r\n이름가림=1\r\n"))) << after.toStdString();
+}

@@ -679,3 +679,63 @@ TEST_F(DialogSave, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewWholeFile) {
     EXPECT_GT(oldSeen, 0);
     EXPECT_GT(newSeen, 0);
 }
+
+namespace {
+
+struct Extended {
+    const char* what;
+    const char* file; // the extended sections of the file, after a room section
+    int screenFit;
+    bool maskNames;
+};
+
+void PrintTo(const Extended& e, std::ostream* os) {
+    *os << e.what;
+}
+
+class ExtendedSettings : public DialogSave, public ::testing::WithParamInterface<Extended> {};
+
+const Extended Extendeds[] = {
+    {"absent", "", 0, false},
+    {"zero", "[화면크기설정]\r\n화면맞춤=0\r\n[개인정보보호설정]\r\n이름가림=0\r\n", 0, false},
+    {"one", "[화면크기설정]\r\n화면맞춤=1\r\n[개인정보보호설정]\r\n이름가림=1\r\n", 1, true},
+    {"other_number", "[화면크기설정]\r\n화면맞춤=2\r\n[개인정보보호설정]\r\n이름가림= 2 \r\n", 1,
+     true},
+    {"no_number", "[화면크기설정]\r\n화면맞춤=예\r\n[개인정보보호설정]\r\n이름가림=\r\n", 0, false},
+};
+
+} // namespace
+
+TEST_P(ExtendedSettings, LoadAndAnUnchangedSaveKeepTheFilesText) {
+    const Extended& e = GetParam();
+    file((std::string("[진료실설정]\r\n진료실명칭설정0=True\r\n진료실1=1\r\n") + e.file).c_str());
+    const CallSetValues v = load();
+    EXPECT_EQ(v.screenFit, e.screenFit);
+    EXPECT_EQ(v.maskNames, e.maskNames);
+
+    ASSERT_EQ(save([](CallSetValues&) {}).kind, SaveResult::Saved);
+    const QString after = fileText();
+    // A file without the sections does not gain them; one with them keeps their text.
+    EXPECT_EQ(after.contains(u("[화면크기설정]")), QString(e.file).size() > 0);
+    EXPECT_EQ(after.contains(u("[개인정보보호설정]")), QString(e.file).size() > 0);
+    for (const QString& line : u(e.file).split("\r\n", Qt::SkipEmptyParts))
+        EXPECT_TRUE(after.contains(line + "\r\n")) << line.toStdString();
+}
+
+TEST_P(ExtendedSettings, AChangeIsWrittenWithTheRest) {
+    const Extended& e = GetParam();
+    file((std::string("[진료실설정]\r\n진료실명칭설정0=True\r\n진료실1=1\r\n") + e.file).c_str());
+    ASSERT_EQ(save([](CallSetValues& v) {
+                  v.screenFit = 1 - v.screenFit;
+                  v.maskNames = !v.maskNames;
+                  v.tickerSpeed = "45";
+              }).kind,
+              SaveResult::Saved);
+    EXPECT_EQ(read("화면크기설정", "화면맞춤"), e.screenFit == 1 ? "0" : "1");
+    EXPECT_EQ(read("개인정보보호설정", "이름가림"), e.maskNames ? "0" : "1");
+    EXPECT_EQ(read("안내멘트설정", "흐르는속도"), "45");
+    EXPECT_EQ(KovCall::NamesMasked(), !e.maskNames) << "the display reads what the dialog wrote";
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ExtendedSettings, ::testing::ValuesIn(Extendeds),
+                         [](const auto& test) { return std::string(test.param.what); });
