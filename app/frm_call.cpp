@@ -137,6 +137,7 @@ void FrmCall::createMessages(quint16 port) {
     connect(reception_, &net::MessageReception::messageTaken, this, [this](const QString& m) {
         if (reading_)
             appliedDuringRead_ << m;
+        status_.setLastMessage(QDateTime::currentDateTime(), m);
     });
     connect(
         interpreter_, &net::MessageInterpreter::drawRoomList, this,
@@ -165,9 +166,31 @@ void FrmCall::SocketBind() {
         return;
     auto* box = new QMessageBox(QMessageBox::NoIcon, "KovCall", error, QMessageBox::Ok, this);
     box->setObjectName("SocketBindError");
+    showScreenError(box);
+}
+
+void FrmCall::showScreenError(QMessageBox* box) {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
+    // Closed, the box is still there until it is deleted: it counts while it is not hidden.
+    connect(box, &QDialog::finished, this, &FrmCall::noteScreenErrors, Qt::QueuedConnection);
     box->show();
+    noteScreenErrors();
+}
+
+void FrmCall::noteScreenErrors() {
+    QStringList texts;
+    for (const QMessageBox* box : findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly))
+        if (!box->isHidden())
+            texts << box->text();
+    status_.setScreenErrors(texts);
+}
+
+void FrmCall::noteShownPanels() {
+    std::vector<app::Status::Panel> shown;
+    for (const screen::RoomPanels::Shown& p : panels_->shown())
+        shown.push_back({p.panel, p.caption, p.rows});
+    status_.setPanels(shown);
 }
 
 bool FrmCall::load() {
@@ -218,6 +241,17 @@ bool FrmCall::load() {
     applyScreenSettings();
     Timer2->start();
     Timer6->start();
+
+    platform::Sound& sound = platform::Sound::instance();
+    connect(&sound, &platform::Sound::serverChanged, this, [this](platform::Sound::Server s) {
+        using S = app::Status::SoundServer;
+        const S state = s == platform::Sound::Server::Reachable     ? S::Reachable
+                        : s == platform::Sound::Server::Unreachable ? S::Unreachable
+                        : s == platform::Sound::Server::Failing     ? S::Failing
+                                                                    : S::Unknown;
+        status_.setSoundServer(state, QDateTime::currentDateTime());
+    });
+    sound.checkServer();
 
     modeFlag = false;
     MenuModeSwitch();
@@ -280,6 +314,8 @@ void FrmCall::applyScreenSettings() {
     ImgImage->show();
     progress("color applying..");
     panels_->applyCaptions(RoomCaptionLoad());
+    status_.setScreen(SetupValue[2].trimmed(), int(NumberValue(SetupValue[11])));
+    noteShownPanels();
 
     // A popup time of 0 would leave the popup up and the message pump paused for good; values
     // above what the settings dialog offers (99) come only from editing the file by hand.
@@ -338,6 +374,8 @@ void FrmCall::rereadWaitingLists() {
     const waiting::ReadSettings settings = waiting::ReadSettings::fromLoaded();
     const waiting::SpData tables = SpData;
     const QDateTime now = QDateTime::currentDateTime();
+    readStarted_ = now;
+    readClock_.start();
     readThread_ = std::thread(
         [this, apart, settings, tables, now, helper = readHelper_, timeoutMs = readTimeoutMs_] {
             // Each read has its own helper process; libmdb never runs inside the display.
@@ -378,6 +416,8 @@ void FrmCall::applyListRead(const waiting::ListReadResult& r) {
     }
     reading_ = false;
     tickSinceRead_ = false;
+    status_.setLastRead(readStarted_, readClock_.elapsed(), r.errorMessage.value_or(QString()));
+    noteShownPanels();
     if (r.errorMessage)
         showReadError(*r.errorMessage);
     // A read still to come brings the lists of the new settings; the screen waits for it.
@@ -392,23 +432,24 @@ void FrmCall::showReadError(const QString& text) {
     if (!readError_) {
         readError_ = new QMessageBox(QMessageBox::Critical, "KovCall", text, QMessageBox::Ok, this);
         readError_->setObjectName("readErrorBox");
-        readError_->setAttribute(Qt::WA_DeleteOnClose);
-        readError_->setModal(false);
-        readError_->show();
+        showScreenError(readError_);
     } else {
         readError_->setText(text);
+        noteScreenErrors();
     }
 }
 
 void FrmCall::RoomListDraw(int table, int panel, const QString& mode) {
     if (table >= 0 && table < int(SpData.size()))
         panels_->RoomListDraw(SpData[size_t(table)], panel, mode, Call.CallName);
+    noteShownPanels();
     if (mode == "Call")
         CallPopupShow();
 }
 
 void FrmCall::CallPopupShow() {
     Timer8->stop();
+    status_.setLastCall(QDateTime::currentDateTime(), Call.CallName, Call.CallRoom);
     if (callPopup_->show(Call.CallName, Call.CallRoom, RoomNo[0]))
         Timer4->start();
     // The call must be on screen before it is heard. Pending events run once here; the pump
@@ -483,9 +524,7 @@ void FrmCall::showTvProgramError(const QString& command, const QString& reason) 
         QString::fromUtf8("TV 프로그램을 시작하지 못했습니다\n\n%1\n(%2)").arg(command, reason),
         QMessageBox::Ok, this);
     box->setObjectName("TvProgramError");
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    box->show();
+    showScreenError(box);
 }
 
 void FrmCall::Timer2_Timer() {

@@ -5,6 +5,8 @@
 #include "waiting/call_list_reader.h"
 #include "waiting/wait_table.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -18,6 +20,7 @@
 #include <thread>
 
 #include "app/frm_initialize.h"
+#include "app/status.h"
 
 namespace platform {
 class SingleInstance;
@@ -73,6 +76,8 @@ public:
     net::MessageReception* messageReception() const { return reception_; }
     net::MessageInterpreter* messageInterpreter() const { return interpreter_; }
     screen::Background* background() const { return background_; }
+    // What the display tells installers; main() keeps the status file of the running display.
+    app::Status& status() { return status_; }
 
     // Sizes the screen by [화면크기설정] 화면맞춤 (ScreenFitted): 0 (or none) draws the
     // 1024 x 768 design as written; 1 scales it by one factor to fill the screen the window is on,
@@ -149,6 +154,14 @@ private:
     void applyListRead(const waiting::ListReadResult& r);
     void showReadError(const QString& text);
     QPointer<QMessageBox> readError_;
+    // An error message on screen: the status names it until it is closed.
+    void showScreenError(QMessageBox* box);
+    void noteScreenErrors();
+    void noteShownPanels();
+
+    app::Status status_;
+    QDateTime readStarted_;
+    QElapsedTimer readClock_;
 
     bool reading_ = false;
     bool revealAfterRead_ = false;

@@ -1,11 +1,13 @@
 #include "app/first_start.h"
 #include "app/frm_call.h"
 #include "app/options.h"
+#include "app/status.h"
 #include "platform/fonts.h"
 #include "platform/screen_blank.h"
 #include "platform/terminate_signal.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 
 #include <optional>
@@ -30,12 +32,25 @@ int main(int argc, char* argv[]) {
         qCritical("kovcall: %s", qPrintable(frmCall.startError()));
         return 1;
     }
+    // Only the display that holds the lock keeps the status file.
+    app::StatusWriter status(frmCall.status(), app::statusFilePath());
     std::optional<platform::ScreenBlankHold> noBlanking;
     if (QGuiApplication::platformName() == "xcb")
         noBlanking.emplace(
             qEnvironmentVariable("XDG_STATE_HOME", QDir::homePath() + "/.local/state") +
             "/kovcall/screen-saver");
     app::VoiceFolderBuild voices;
-    platform::quitOnTerminateSignal([&] { noBlanking.reset(); });
-    return app.exec();
+    // Ended by ESC or stopped by the session, the display says so: a status file naming a
+    // process that is gone tells of a crash.
+    const auto markEnded = [&] {
+        frmCall.status().setEnded(QDateTime::currentDateTime());
+        status.flush();
+    };
+    platform::quitOnTerminateSignal([&] {
+        noBlanking.reset();
+        markEnded();
+    });
+    const int exitStatus = app.exec();
+    markEnded();
+    return exitStatus;
 }

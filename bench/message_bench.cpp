@@ -1,8 +1,10 @@
 // The cost of the message path against the 100 ms pump tick: storing one datagram (queue and
 // log), and MessageDispatch of an "Ins1" into a full 300-row table including its redraw by the
 // main window's RoomListDraw. "pct_of_tick" is the time of one operation as a percentage of the
-// tick (wall-clock time, as the tick is), measured in the same run.
+// tick (wall-clock time, as the tick is), measured in the same run. The status file's cost is
+// the ratio of BM_TakeIns1IntoAFullTable/status:1 to status:0.
 #include "app/frm_call.h"
+#include "app/status.h"
 #include "config/kovcall.h"
 #include "net/message_reception.h"
 #include "platform/codepage.h"
@@ -11,6 +13,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -108,6 +112,78 @@ void BM_DispatchIns1IntoAFullTable(benchmark::State& state) {
     state.counters["pct_of_tick"] = percentOfTick();
 }
 BENCHMARK(BM_DispatchIns1IntoAFullTable)->Arg(0)->Arg(1)->ArgName("masked")->UseRealTime();
+
+// One message as the pump hands it on, with and without the status file kept: the display's
+// own status (last message, panels) follows every message and the file is replaced at most
+// once a second. Events are processed after each message in both runs, so the writer's timer
+// fires when due; compare the two runs' times.
+void BM_TakeIns1IntoAFullTable(benchmark::State& state) {
+    static Display display;
+    QTemporaryDir stateDir;
+    std::unique_ptr<app::StatusWriter> writer;
+    if (state.range(0) != 0)
+        writer = std::make_unique<app::StatusWriter>(display.frm->status(),
+                                                     stateDir.filePath("kovcall/status.json"));
+    net::MessageReception* reception = display.frm->messageReception();
+    int i = 0;
+    for (auto _ : state) {
+        const int code = 1 + (i * 37) % 300;
+        emit reception->messageTaken(QString::fromUtf8("<1^Ins1^%1^환자%1^1^1^%2^1>")
+                                         .arg(code)
+                                         .arg(timeText((i * 53) % 300)));
+        QCoreApplication::processEvents();
+        ++i;
+    }
+    if (writer)
+        state.counters["file_writes"] = writer->writes();
+    state.counters["pct_of_tick"] = percentOfTick();
+}
+BENCHMARK(BM_TakeIns1IntoAFullTable)->Arg(0)->Arg(1)->ArgName("status")->UseRealTime();
+
+// One replacement of the status file of a display with two rooms, a message, a read and a
+// call, against the second that passes at least between two of them.
+void fillStatus(app::Status& status) {
+    const QDateTime now = QDateTime::currentDateTime();
+    status.setScreen("12", 1);
+    status.setPanels(
+        {{1, QString::fromUtf8("1진료실"), 11}, {2, QString::fromUtf8("2진료실"), 11}});
+    status.setLastRead(now, 420, {});
+    status.setLastCall(now, QString::fromUtf8("홍길동"), "1");
+    status.setLastMessage(now, QString::fromUtf8("<1^Ins1^17^환자17^1^1^093015^1>"));
+}
+
+void BM_ReplaceStatusFile(benchmark::State& state) {
+    QTemporaryDir stateDir;
+    app::Status status;
+    fillStatus(status);
+    const QDateTime now = QDateTime::currentDateTime();
+    app::StatusWriter writer(status, stateDir.filePath("kovcall/status.json"));
+    int i = 0;
+    for (auto _ : state) {
+        status.setLastMessage(now, QString::fromUtf8("<1^Ins1^%1^환자%1^1^1^093015^1>").arg(i++));
+        writer.flush();
+    }
+    state.counters["pct_of_second"] = benchmark::Counter(
+        0.01, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ReplaceStatusFile)->UseRealTime();
+
+// The reference for the writer's choice: the same bytes through QSaveFile, which syncs every
+// replacement to the disk before renaming it.
+void BM_ReplaceStatusFileSynced(benchmark::State& state) {
+    QTemporaryDir stateDir;
+    app::Status status;
+    fillStatus(status);
+    const QByteArray bytes = QJsonDocument(status.json()).toJson(QJsonDocument::Indented);
+    for (auto _ : state) {
+        QSaveFile file(stateDir.filePath("status.json"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            state.SkipWithError("QSaveFile failed");
+    }
+    state.counters["pct_of_second"] = benchmark::Counter(
+        0.01, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ReplaceStatusFileSynced)->UseRealTime();
 
 } // namespace
 

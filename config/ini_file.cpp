@@ -250,7 +250,19 @@ bool IniFile::write(const QString& section, const QString& key, const QString& v
     return write({{section, key, value}});
 }
 
+namespace {
+// A section or key name is stored on one line, and a key's name ends at the first "=": a name
+// that breaks either rule would come back as other lines, sections or keys of the file.
+bool storableNames(const IniFile::Entry& e) {
+    auto oneLine = [](const QString& name) { return !name.contains('\r') && !name.contains('\n'); };
+    return oneLine(e.section) && oneLine(e.key) && !e.key.contains('=');
+}
+} // namespace
+
 bool IniFile::write(const QList<Entry>& entries) const {
+    for (const Entry& e : entries)
+        if (!storableNames(e))
+            return false;
     QByteArray data;
     const FileState state = readAll(path_, &data);
     // A file that is there but cannot be read is never replaced by one holding only our keys.

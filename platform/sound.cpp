@@ -141,9 +141,16 @@ private:
                 return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
             },
             Clock::now() + limit());
-        return pa_context_get_state(context_) == PA_CONTEXT_READY;
+        connected_ = pa_context_get_state(context_) == PA_CONTEXT_READY;
+        return connected_;
     }
 
+public:
+    // Whether the server took the connection, for the server's state.
+    bool connected() const { return connected_; }
+    bool check() { return connect(); }
+
+private:
     bool openStream(const Pcm& pcm) {
         const pa_sample_spec format{PA_SAMPLE_S16LE, uint32_t(pcm.rate), uint8_t(pcm.channels)};
         stream_ = pa_stream_new(context_, "call display", &format, nullptr);
@@ -192,6 +199,7 @@ private:
     std::function<bool()> cancelled_;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
+    bool connected_ = false;
 };
 
 } // namespace
@@ -202,6 +210,8 @@ struct Sound::Worker {
     std::optional<Job> pending;
     std::atomic<quint64> current{0}; // the ticket that may play
     std::atomic<bool> quit{false};
+    std::atomic<Sound::Server> server{Sound::Server::Unknown};
+    bool checkRequested = false;
     bool announcing = false; // an announcement waits or plays
     pa_mainloop* loop = pa_mainloop_new();
     std::thread thread;
@@ -248,6 +258,30 @@ struct Sound::Worker {
             owner, [o = owner, t] { emit o->finished(t); }, Qt::QueuedConnection);
     }
 
+    void requestCheck() {
+        {
+            std::lock_guard lock(mutex);
+            checkRequested = true;
+        }
+        wake.notify_all();
+    }
+
+    // What an attempt that was not cut off found of the server.
+    void found(Sound::Server s) {
+        if (quit || server.exchange(s) == s)
+            return;
+        QMetaObject::invokeMethod(
+            owner, [o = owner, s] { emit o->serverChanged(s); }, Qt::QueuedConnection);
+    }
+
+    void check() {
+        const auto cancelled = [this, t = current.load()] { return quit || current != t; };
+        PulsePlayback probe(loop, cancelled);
+        const bool reached = probe.check();
+        if (!cancelled())
+            found(reached ? Sound::Server::Reachable : Sound::Server::Unreachable);
+    }
+
     void run() {
         // The stream of the last sound stays a while after it has played: the sink may still
         // hold its end, which dropping the stream would take back. The next sound drops it.
@@ -257,7 +291,7 @@ struct Sound::Worker {
             Job job;
             {
                 std::unique_lock lock(mutex);
-                const auto ready = [this] { return quit || pending.has_value(); };
+                const auto ready = [this] { return quit || pending.has_value() || checkRequested; };
                 if (!lingering)
                     wake.wait(lock, ready);
                 else if (!wake.wait_until(lock, lingerEnd, ready)) {
@@ -267,6 +301,13 @@ struct Sound::Worker {
                 }
                 if (quit)
                     return;
+                // A check waits for the sounds asked for, and leaves the last one's end be.
+                if (!pending) {
+                    checkRequested = false;
+                    lock.unlock();
+                    check();
+                    continue;
+                }
                 job = std::move(*pending);
                 pending.reset();
             }
@@ -279,7 +320,12 @@ struct Sound::Worker {
                 pcm = decodeSound(readSoundFile(job.path).value_or(QByteArray()));
             if (pcm && pcm->frames() > 0 && !cancelled()) {
                 auto playback = std::make_unique<PulsePlayback>(loop, cancelled);
-                if (playback->play(*pcm)) {
+                const bool played = playback->play(*pcm);
+                if (played || !cancelled())
+                    found(played                  ? Sound::Server::Reachable
+                          : playback->connected() ? Sound::Server::Failing
+                                                  : Sound::Server::Unreachable);
+                if (played) {
                     lingering = std::move(playback);
                     lingerEnd = Clock::now() + limit();
                 }
@@ -322,6 +368,15 @@ void Sound::playFileAsync(const QString& localPath) {
 void Sound::stop() {
     if (worker_)
         worker_->submit(Job{nextTicket(), Job::Silence, {}, {}});
+}
+
+Sound::Server Sound::server() const {
+    return worker_ ? worker_->server.load() : Server::Unknown;
+}
+
+void Sound::checkServer() {
+    if (worker_)
+        worker_->requestCheck();
 }
 
 } // namespace platform

@@ -39,8 +39,17 @@ public:
     // Stops what plays.
     void stop();
 
+    // What the last sound, or the last check, found of the sound server.
+    enum class Server { Unknown, Reachable, Unreachable, Failing };
+    Server server() const;
+    // Connects to the server once, on the sound thread, without cutting off a sound; the
+    // answer comes through serverChanged when it differs from what was known.
+    void checkServer();
+
 signals:
     void finished(quint64 ticket);
+    // Emitted on the caller's thread whenever server() changes.
+    void serverChanged(platform::Sound::Server state);
 
 private:
     Sound();

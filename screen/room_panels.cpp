@@ -315,4 +315,20 @@ void RoomPanels::RoomListDraw(const waiting::WaitTable& table, int panel, const 
         showName(box, called, shown);
 }
 
+std::vector<RoomPanels::Shown> RoomPanels::shown() const {
+    std::vector<Shown> out;
+    for (int p = 1; p <= Panels; ++p) {
+        QLabel* caption = lblJin(p);
+        if (!caption || caption->isHidden())
+            continue;
+        Shown s{p, caption->text(), 0};
+        for (int k = 1; k <= RowsPerPanel; ++k) {
+            const QLabel* name = lblNm(p * 100 + k);
+            s.rows += name && !name->isHidden() && !name->text().trimmed().isEmpty();
+        }
+        out.push_back(s);
+    }
+    return out;
+}
+
 } // namespace screen

@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QObject>
 
+#include <vector>
+
 class QWidget;
 
 namespace KovCall {
@@ -73,6 +75,14 @@ public:
     // current-patient box; callName is the name of the patient being called ("Call" mode).
     void RoomListDraw(const waiting::WaitTable& table, int panel, const QString& mode,
                       const QString& callName);
+
+    // A panel on screen: its caption and the rows that show a name.
+    struct Shown {
+        int panel = 0;
+        QString caption;
+        int rows = 0;
+    };
+    std::vector<Shown> shown() const;
 
     // Whether names show masked (MaskedName) from the next drawing on; the lists and boxes
     // already drawn are redrawn by the caller.

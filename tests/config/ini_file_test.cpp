@@ -129,6 +129,27 @@ TEST_F(IniTest, LineBreaksInAValueCannotStartANewKey) {
     EXPECT_EQ(IniRead("a", "sw", "none"), "none");
 }
 
+TEST_F(IniTest, NamesThatWouldReadBackAsOtherLinesAreRefusedAndNothingIsWritten) {
+    struct Case {
+        const char* what;
+        const char* section;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"line break in the section", "t\r[s]", "k"},
+        {"new line in the section", "t\n", "k"},
+        {"line break in the key", "s", "k\rother"},
+        {"equals sign in the key", "s", "k=v"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        file("[s]\r\nk=1\r\n");
+        EXPECT_FALSE(config::IniFile(drives.path("c/dudaruvar/KovCall.ini"))
+                         .write(QString::fromUtf8(c.section), QString::fromUtf8(c.key), "9"));
+        EXPECT_EQ(onDisk(), "[s]\r\nk=1\r\n");
+    }
+}
+
 TEST_F(IniTest, WriteGoesToTheFirstOfDuplicateSectionsAndKeys) {
     file("[s]\r\nk=1\r\nk=2\r\n[s]\r\nk=3\r\n");
     IniWrite("s", "k", "9");

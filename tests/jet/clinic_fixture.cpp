@@ -1,5 +1,7 @@
 #include "clinic_fixture.h"
 
+#include <QDir>
+
 namespace testclinic {
 
 using jet::ColumnType;
@@ -39,6 +41,20 @@ void addReserveTable(jet::MdbWriter& w, const std::vector<ReserveRow>& rows) {
     for (const ReserveRow& r : rows)
         w.insert("reserve", {text(r.ymd), Value::fromInteger(r.tn1), text(r.tme), text(r.gb1),
                              Value::fromInteger(r.gb2), text(r.code), text(r.nm)});
+}
+
+void writeSetupAndReservations(const QString& kovFolder) {
+    QDir().mkpath(kovFolder);
+    jet::MdbWriter setup;
+    setup.createTable("setup", {{"code", ColumnType::Integer, 0}, {"nm", ColumnType::Text, 100}});
+    setup.createIndex("setup", {"code", {"code"}, true});
+    for (const auto& [c, v] : std::vector<std::pair<int, const char*>>{
+             {27, "C:\\Kov\\Reserve"}, {28, "C:\\Kov\\List"}, {100, "NO"}, {325, "YES"}})
+        setup.insert("setup", {Value::fromInteger(c), text(v)});
+    setup.save(kovFolder + "/Setup.mdb");
+    jet::MdbWriter reserve;
+    addReserveTable(reserve, {});
+    reserve.save(kovFolder + "/Reserve.mdb");
 }
 
 } // namespace testclinic

@@ -37,4 +37,9 @@ void addListTable(jet::MdbWriter& w, const std::vector<ListRow>& rows);
 std::vector<jet::ColumnDef> ReserveColumns();
 void addReserveTable(jet::MdbWriter& w, const std::vector<ReserveRow>& rows);
 
+// A clinic's databases in kovFolder (the Linux folder of C:\Kov): Setup.mdb naming the day
+// lists C:\Kov\List<year>.mdb and the reservations C:\Kov\Reserve.mdb, and an empty
+// Reserve.mdb. The day list is the test's own.
+void writeSetupAndReservations(const QString& kovFolder);
+
 } // namespace testclinic

@@ -52,18 +52,7 @@ protected:
         drives.write("c/dudaruvar/KovCall.ini",
                      platform::toCp949(u("[진료실설정]\r\n진료실2=1\r\n"
                                          "[전환시간설정]\r\n화면대기=3\r\n")));
-        jet::MdbWriter setup;
-        setup.createTable(
-            "setup", {{"code", jet::ColumnType::Integer, 0}, {"nm", jet::ColumnType::Text, 100}});
-        setup.createIndex("setup", {"code", {"code"}, true});
-        for (const auto& [c, v] : std::vector<std::pair<int, const char*>>{
-                 {27, "C:\\Kov\\Reserve"}, {28, "C:\\Kov\\List"}, {100, "NO"}, {325, "YES"}})
-            setup.insert("setup", {jet::Value::fromInteger(c), jet::Value::fromText(v)});
-        QDir().mkpath(drives.path("c/Kov"));
-        setup.save(drives.path("c/Kov/Setup.mdb"));
-        jet::MdbWriter reserve;
-        testclinic::addReserveTable(reserve, {});
-        reserve.save(drives.path("c/Kov/Reserve.mdb"));
+        testclinic::writeSetupAndReservations(drives.path("c/Kov"));
     }
     void TearDown() override {
         frm.reset();

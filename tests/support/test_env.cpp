@@ -9,21 +9,28 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace testenv {
 
 Drives::Drives()
-    : previous_(qgetenv("KOVCALL_DRIVES")),
-      hadPrevious_(qEnvironmentVariableIsSet("KOVCALL_DRIVES")) {
+    : previous_(qgetenv("KOVCALL_DRIVES")), previousState_(qgetenv("XDG_STATE_HOME")),
+      hadPrevious_(qEnvironmentVariableIsSet("KOVCALL_DRIVES")),
+      hadPreviousState_(qEnvironmentVariableIsSet("XDG_STATE_HOME")) {
     qputenv("KOVCALL_DRIVES", QFile::encodeName(dir_.path()));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state_.path()));
 }
 
 Drives::~Drives() {
-    if (hadPrevious_)
-        qputenv("KOVCALL_DRIVES", previous_);
-    else
-        qunsetenv("KOVCALL_DRIVES");
+    const auto restore = [](const char* name, bool had, const QByteArray& value) {
+        if (had)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    };
+    restore("KOVCALL_DRIVES", hadPrevious_, previous_);
+    restore("XDG_STATE_HOME", hadPreviousState_, previousState_);
 }
 
 void Drives::write(const QString& relative, const QByteArray& bytes) const {
@@ -69,6 +76,11 @@ ToolRun runTool(const QString& program, const QStringList& args) {
         p.kill();
     return {finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromUtf8(p.readAll())};
+}
+
+int fileMode(const QString& path) {
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
 QString sourceDir() {

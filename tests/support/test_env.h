@@ -8,12 +8,15 @@
 
 namespace testenv {
 
-// A fresh drives folder for one test, set as $KOVCALL_DRIVES while the object lives.
+// A fresh drives folder for one test, set as $KOVCALL_DRIVES while the object lives; and a
+// fresh state folder as $XDG_STATE_HOME, where a display the test starts keeps its status and
+// screen-saver files instead of the user's own.
 class Drives {
 public:
     Drives();
     ~Drives();
     QString root() const { return dir_.path(); }
+    QString stateHome() const { return state_.path(); }
     // Linux path of a file below the drives folder, such as "c/dudaruvar/KovCall.ini".
     QString path(const QString& relative) const { return root() + '/' + relative; }
     // Writes bytes to a file below the drives folder, creating its folders.
@@ -21,9 +24,9 @@ public:
     QByteArray read(const QString& relative) const;
 
 private:
-    QTemporaryDir dir_;
-    QByteArray previous_;
-    bool hadPrevious_;
+    QTemporaryDir dir_, state_;
+    QByteArray previous_, previousState_;
+    bool hadPrevious_, hadPreviousState_;
 };
 
 // What this process writes to standard error while the object lives (it is not shown meanwhile).
@@ -51,6 +54,9 @@ ToolRun runTool(const QString& program, const QStringList& args);
 // True when window stands above the top-level window titled title in the X server's stacking
 // order. Other tests' windows may share the server, so only the order of these two counts.
 bool stackedAbove(unsigned long window, const QString& title);
+
+// The permission bits of a file or folder (0644...), -1 when it does not exist.
+int fileMode(const QString& path);
 
 // Presses and releases key on an X window through xdotool, in env's X server. A window that
 // closes on the press makes xdotool fail before its release, which would leave the key held in

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <vector>
+
+// What the running display tells installers about itself: a small JSON file in the user's
+// state folder, outside the clinic's folders, read by `kovcall --status`.
+namespace app {
+
+// $XDG_STATE_HOME/kovcall/status.json (default ~/.local/state/kovcall/status.json).
+QString statusFilePath();
+
+// A process as the system knows it: its id, its start in clock ticks after boot and the boot.
+// A process id alone is taken again by another process after a crash or a reboot.
+struct ProcessStamp {
+    qint64 pid = 0;
+    qint64 startTicks = 0;
+    QString bootId;
+    static ProcessStamp current();
+    // True while this very process still runs.
+    bool running() const;
+};
+
+// The display's state, as the status file holds it. Every setter emits changed() only when
+// the state is different afterwards.
+class Status : public QObject {
+    Q_OBJECT
+public:
+    struct Panel {
+        int panel = 0;
+        QString caption;
+        int rows = 0; // rows showing a name
+        bool operator==(const Panel&) const = default;
+    };
+    enum class SoundServer { Unknown, Reachable, Unreachable, Failing };
+
+    // Version, process and start time of this process.
+    explicit Status(QObject* parent = nullptr);
+
+    void setScreen(const QString& rooms, int templateNo);
+    void setPanels(const std::vector<Panel>& panels);
+    void setLastMessage(const QDateTime& time, const QString& text);
+    // error: empty for a read that succeeded.
+    void setLastRead(const QDateTime& started, qint64 durationMs, const QString& error);
+    void setLastCall(const QDateTime& time, const QString& name, const QString& room);
+    void setSoundServer(SoundServer state, const QDateTime& since);
+    // The error messages the screen shows, oldest first.
+    void setScreenErrors(const QStringList& texts);
+    // The display ended as it should (ESC or a stop of the session).
+    void setEnded(const QDateTime& time);
+
+    const QJsonObject& json() const { return json_; }
+
+signals:
+    void changed();
+
+private:
+    void set(const QString& key, const QJsonValue& value);
+    QJsonObject json_;
+};
+
+// Keeps the status file in step with a Status: a change is written at most once a second,
+// changes in between go into the same write, and the file is replaced whole (readers see the
+// old file or the new one, never a part). The file is private to the user (0600 in a 0700
+// folder): it holds patients' names.
+class StatusWriter : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int MinIntervalMs = 1000;
+
+    StatusWriter(const Status& status, const QString& path, QObject* parent = nullptr);
+    // Writes what has not been written yet, at once.
+    void flush();
+    // Why the last write failed; empty after a write that succeeded.
+    QString lastError() const { return error_; }
+    int writes() const { return writes_; }
+
+private:
+    void schedule();
+    void write();
+
+    const Status& status_;
+    QString path_;
+    QTimer timer_;
+    QElapsedTimer sinceWrite_;
+    bool dirty_ = false;
+    int writes_ = 0;
+    QString error_;
+};
+
+// `kovcall --status [--json]`: prints the status of the display of this user and returns the
+// exit status, 0 when it runs and is healthy, 1 otherwise.
+int printStatus(bool json);
+
+} // namespace app

@@ -1,0 +1,68 @@
+// The status file's writer: changes close together go into one write, the file is private, and
+// a file that cannot be written is told once while the display goes on.
+#include "app/status.h"
+#include "tests/support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QJsonObject readJson(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object()
+                                       : QJsonObject();
+}
+
+} // namespace
+
+TEST(StatusWriter, ChangesWithinASecondGoIntoOneWriteOfAPrivateFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("state/kovcall/status.json");
+    app::Status status;
+    app::StatusWriter writer(status, path);
+    // The start is written at once, folders included.
+    EXPECT_EQ(writer.writes(), 1);
+    EXPECT_EQ(readJson(path).value("pid").toInteger(), QCoreApplication::applicationPid());
+    EXPECT_EQ(testenv::fileMode(path), 0600);
+    EXPECT_EQ(testenv::fileMode(dir.filePath("state/kovcall")), 0700);
+
+    const QDateTime at = QDateTime::currentDateTime();
+    for (int i = 0; i < 50; ++i)
+        status.setLastMessage(at, QString("<1^Ins1^%1>").arg(i));
+    EXPECT_EQ(writer.writes(), 1) << "written before a second had passed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return writer.writes() == 2; }, 3000));
+    EXPECT_EQ(readJson(path).value("lastMessage").toObject().value("text").toString(),
+              "<1^Ins1^49>");
+
+    EXPECT_EQ(QDir(dir.filePath("state/kovcall")).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"status.json"}))
+        << "a replacement left a file behind";
+
+    // The same state again is no change.
+    status.setLastMessage(at, "<1^Ins1^49>");
+    QTest::qWait(1500);
+    EXPECT_EQ(writer.writes(), 2);
+}
+
+TEST(StatusWriter, AFileThatCannotBeWrittenIsToldOnce) {
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("kovcall"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder belongs
+    blocker.close();
+    testenv::StderrCapture err;
+    app::Status status;
+    app::StatusWriter writer(status, dir.filePath("kovcall/status.json"));
+    status.setLastCall(QDateTime::currentDateTime(), "A", "1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return err.text().contains("cannot be written"); }, 3000));
+    status.setLastCall(QDateTime::currentDateTime(), "B", "1");
+    QTest::qWait(1500);
+    EXPECT_FALSE(writer.lastError().isEmpty());
+    EXPECT_EQ(writer.writes(), 0);
+    EXPECT_EQ(err.text().count("cannot be written"), 1) << err.text().toStdString();
+}
