@@ -50,6 +50,8 @@ public:
     // when the running display's lock cannot be checked (startError() says why).
     bool load();
     QString startError() const { return startError_; }
+    // Ends the display as ESC does (the TV program closed with it); for a stop by the session.
+    void end() { endProgram(); }
 
     // Re-reads the waiting lists with the reader the settings choose. The read runs off this
     // thread while messages go on being applied; its tables, with the table changes of those

@@ -49,6 +49,7 @@ int main(int argc, char* argv[]) {
     platform::quitOnTerminateSignal([&] {
         noBlanking.reset();
         markEnded();
+        frmCall.end();
     });
     const int exitStatus = app.exec();
     markEnded();

@@ -35,7 +35,9 @@ void quitOnTerminateSignal(std::function<void()> giveBack) {
         if (giveBack)
             giveBack();
         QTimer::singleShot(3000, [] { ::_exit(0); });
-        QCoreApplication::quit();
+        // Not quit(): that asks the windows first, and a window that refuses to close would
+        // keep the program running until the fallback above.
+        QCoreApplication::exit(0);
     });
     struct sigaction sa = {};
     sa.sa_handler = onSignal;

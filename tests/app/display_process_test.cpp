@@ -13,6 +13,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace {
 
 QString u(const char* s) {
@@ -425,6 +427,35 @@ TEST(DisplayFirstStart, ASitesOwnVoicesAndPicturesAreLeftAlone) {
     EXPECT_EQ(drives.read("c/DudAruvAR/kovcall.dll"), "site library");
     EXPECT_FALSE(QFileInfo::exists(drives.path("c/DudAruvAR/voice")));
     EXPECT_FALSE(QFileInfo::exists(drives.path("c/DudAruvAR/.voice-building")));
+}
+
+// Stopped by the session (SIGTERM), the display ends as ESC ends it: its TV program goes with
+// it, where no service manager would stop it (the display started from the autostart entry).
+TEST(DisplayStop, TheSessionsStopEndsTheTvProgramToo) {
+    PrivateXServer x;
+    ASSERT_TRUE(x.running());
+    testenv::Drives drives;
+    drives.write("c/dudaruvar/KovCall.ini",
+                 platform::toCp949(u("[실행할프로그램설정]\r\n프로그램=sleep 619\r\n")));
+    SessionDisplay display(x, drives);
+    display.start();
+    ASSERT_TRUE(display.waitForStarted());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !mainWindowOn(x, display.processId()).isEmpty(); }, 20000));
+    qint64 tv = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return (tv = run("pgrep", {"-n", "-f", "bin/sleep 619$"}).toLongLong()) > 0;
+        },
+        10000));
+
+    display.terminate();
+    ASSERT_TRUE(display.waitForFinished(10000));
+    EXPECT_EQ(display.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(display.exitCode(), 0);
+    EXPECT_FALSE(testenv::processRunning(tv)) << "the TV program outlived the display";
+    if (testenv::processRunning(tv))
+        ::kill(pid_t(tv), SIGKILL);
 }
 
 TEST(DisplayStart, ALockThatCannotBeTakenIsReportedWithAnErrorStatus) {

@@ -42,14 +42,6 @@ bool windowTitled(const QString& title) {
     return false;
 }
 
-bool processRunning(qint64 pid) {
-    QFile stat(QString("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
-}
-
 class ScreenModeX11 : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -198,7 +190,7 @@ TEST_F(ScreenModeX11, EscapeClosesTheProgramTheDisplayStarted) {
     // Its title has nothing to do with the command: the display closes it as the program it
     // started.
     QTest::keyClick(w.get(), Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !processRunning(pid); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !testenv::processRunning(pid); }, 5000));
 }
 
 TEST_F(ScreenModeX11, AProgramWithoutWindowsEndsWithSigterm) {
@@ -214,7 +206,7 @@ TEST_F(ScreenModeX11, AProgramWithoutWindowsEndsWithSigterm) {
     };
     ASSERT_TRUE(QTest::qWaitFor(started, 5000));
     QTest::keyClick(w.get(), Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !processRunning(pid); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !testenv::processRunning(pid); }, 2000));
 }
 
 TEST_F(ScreenModeX11, TheDisplayStaysAboveAProgramMappedAfterIt) {

@@ -113,6 +113,14 @@ void pressKey(const QString& window, const QString& key, const QProcessEnvironme
     }
 }
 
+bool processRunning(qint64 pid) {
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
+}
+
 bool stackedAbove(unsigned long window, const QString& title) {
     qsizetype mine = -1, other = -1;
     const auto windows = platform::topLevelWindows();

@@ -64,6 +64,9 @@ int fileMode(const QString& path);
 void pressKey(const QString& window, const QString& key,
               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
 
+// True while the process runs; a process that ended and waits to be reaped counts as ended.
+bool processRunning(qint64 pid);
+
 QString sourceDir();
 QString binDir();
 // Path of a file of the shared test data, or empty when no shared folder is reachable.
