@@ -212,6 +212,15 @@ private:
     QProcess xvfb_, wm_;
 };
 
+// Starts the display on the server with the drives folder, its output kept for the test.
+void startDisplay(QProcess& display, const PrivateXServer& x, const testenv::Drives& drives) {
+    QProcessEnvironment env = x.env();
+    env.insert("KOVCALL_DRIVES", drives.root());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    display.setProcessEnvironment(env);
+    display.start(testenv::binDir() + "/kovcall");
+}
+
 } // namespace
 
 TEST(DisplayWithWindowManager, StaysAboveTheTvProgram) {
@@ -227,11 +236,7 @@ TEST(DisplayWithWindowManager, StaysAboveTheTvProgram) {
         platform::toCp949(u("[실행할프로그램설정]\r\n프로그램=xmessage -title tvprog -geometry "
                             "1024x768+0+0 television\r\n")));
     QProcess display;
-    QProcessEnvironment env = x.env();
-    env.insert("KOVCALL_DRIVES", drives.root());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    display.setProcessEnvironment(env);
-    display.start(testenv::binDir() + "/kovcall");
+    startDisplay(display, x, drives);
     ASSERT_TRUE(display.waitForStarted());
 
     // Once the TV program has come up (after the start-up window), the display is still on top.
@@ -276,11 +281,7 @@ TEST(DisplayWithWindowManager, AFittedDisplayCoversTheScreenAboveTheTvProgram) {
                                      "프로그램=xmessage -title tvprog -geometry 1125x844+396+35 "
                                      "television\r\n")));
     QProcess display;
-    QProcessEnvironment env = x.env();
-    env.insert("KOVCALL_DRIVES", drives.root());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    display.setProcessEnvironment(env);
-    display.start(testenv::binDir() + "/kovcall");
+    startDisplay(display, x, drives);
     ASSERT_TRUE(display.waitForStarted());
 
     QString tv, main;

@@ -37,13 +37,6 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-QRegion serverShape(QWidget* w) {
-    QRegion r;
-    for (const QRect& rect : platform::windowShape(w->winId()))
-        r += rect;
-    return r;
-}
-
 // The screen, its factor and where the scaled design stands on it, computed from the screen
 // alone.
 struct Fit {
@@ -166,7 +159,7 @@ TEST_F(FitX11, TheServerHoldsEveryShapeScaledWithTheEdgesCovered) {
             if (table.isEmpty())
                 inner = outer = screenArea; // no shape: the whole window
             const auto fits = [&] {
-                const QRegion held = serverShape(w.get());
+                const QRegion held = testenv::serverShape(w.get());
                 return (inner - held).isEmpty() && (held - outer).isEmpty();
             };
             ASSERT_TRUE(QTest::qWaitFor(fits, 2000))
@@ -284,7 +277,7 @@ TEST_F(FitX11, WithoutTheSectionTheWrittenSizeStays) {
         display(u("[템플릿설정]\r\n템플릿번호=1\r\n[진료실설정]\r\n진료실1=1\r\n진료실2=1\r\n"));
     EXPECT_EQ(w->geometry(), QRect(0, 0, 1024, 768));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return serverShape(w.get()) == screen::WindowShape(2, 1, false); }, 2000));
+        [&] { return testenv::serverShape(w.get()) == screen::WindowShape(2, 1, false); }, 2000));
     EXPECT_EQ(w->findChild<QPushButton*>("cmdMnuView")->geometry(), QRect(16, 640, 83, 21));
 }
 

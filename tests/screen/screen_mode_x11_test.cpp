@@ -28,13 +28,6 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-QRegion serverShape(QWidget* w) {
-    QRegion r;
-    for (const QRect& rect : platform::windowShape(w->winId()))
-        r += rect;
-    return r;
-}
-
 bool windowTitled(const QString& title) {
     for (const auto& w : platform::topLevelWindows())
         if (w.title == title)
@@ -82,7 +75,8 @@ TEST_F(ScreenModeX11, TheServerHoldsTheShapeOfEveryLayoutInBothModes) {
             QRegion expected = screen::WindowShape(n, c.t, channel);
             if (expected.isEmpty())
                 expected = QRegion(0, 0, 1024, 768);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return serverShape(w.get()) == expected; }, 2000))
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return testenv::serverShape(w.get()) == expected; }, 2000))
                 << c.rooms << "/" << c.t << (channel ? " channel" : " bar");
             w->MenuModeSwitch();
         }
@@ -97,11 +91,11 @@ TEST_F(ScreenModeX11, TwoF12PressesBringBackTheBarMode) {
     QTest::keyClick(w.get(), Qt::Key_F12);
     EXPECT_EQ(button->text(), u("멘트보기"));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return serverShape(w.get()) == screen::WindowShape(1, 1, true); }, 2000));
+        [&] { return testenv::serverShape(w.get()) == screen::WindowShape(1, 1, true); }, 2000));
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(button->text(), u("채널변경"));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return serverShape(w.get()) == screen::WindowShape(1, 1, false); }, 2000));
+        [&] { return testenv::serverShape(w.get()) == screen::WindowShape(1, 1, false); }, 2000));
 }
 
 TEST_F(ScreenModeX11, EscapeClosesTheWindowTitledAfterTheCommandAndLeavesOthers) {

@@ -30,13 +30,6 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-QRegion serverShape(QWidget* w) {
-    QRegion r;
-    for (const QRect& rect : platform::windowShape(w->winId()))
-        r += rect;
-    return r;
-}
-
 void screenshot(const char* name) {
     const QString folder = qEnvironmentVariable("KOVCALL_SHOTS");
     if (folder.isEmpty())
@@ -69,8 +62,8 @@ TEST(SettingsSaveOnTheDisplay, ThreeRoomsAndANewGuidanceShowAtOnce) {
     auto* ticker = w.findChild<screen::Ticker*>("pnlHosInfo");
     auto* caption3 = w.findChild<QLabel*>("lblJin3");
     ASSERT_TRUE(caption3->isHidden());
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return serverShape(&w) == screen::WindowShape(2, 3, false); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return testenv::serverShape(&w) == screen::WindowShape(2, 3, false); }, 3000));
     if (auto* error = w.findChild<QWidget*>("readErrorBox"))
         error->close();
     QTest::qWait(4000);
@@ -113,8 +106,8 @@ TEST(SettingsSaveOnTheDisplay, ThreeRoomsAndANewGuidanceShowAtOnce) {
     EXPECT_EQ(caption3->text(), u("3진료실"));
     EXPECT_EQ(ticker->caption(), u("세 번째 진료실이 열렸습니다"));
     EXPECT_EQ(ticker->speed(), 60);
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return serverShape(&w) == screen::WindowShape(3, 1, false); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return testenv::serverShape(&w) == screen::WindowShape(3, 1, false); }, 3000));
     EXPECT_EQ(w.background()->currentName(), "bg3_1_bar");
     for (int p = 1; p <= 3; ++p) {
         const QRect r = w.findChild<QLabel*>(QString("lblJin%1").arg(p))->geometry();

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QWidget>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -119,6 +120,13 @@ bool processRunning(qint64 pid) {
         return false;
     const QByteArray line = stat.readAll();
     return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+QRegion serverShape(QWidget* window) {
+    QRegion r;
+    for (const QRect& rect : platform::windowShape(window->winId()))
+        r += rect;
+    return r;
 }
 
 bool stackedAbove(unsigned long window, const QString& title) {

@@ -2,9 +2,12 @@
 
 #include <QByteArray>
 #include <QProcessEnvironment>
+#include <QRegion>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+class QWidget;
 
 namespace testenv {
 
@@ -50,6 +53,9 @@ struct ToolRun {
     QString output;
 };
 ToolRun runTool(const QString& program, const QStringList& args);
+
+// The shape of a window as the X server holds it.
+QRegion serverShape(QWidget* window);
 
 // True when window stands above the top-level window titled title in the X server's stacking
 // order. Other tests' windows may share the server, so only the order of these two counts.
