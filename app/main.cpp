@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QTimer>
 
 #include <optional>
 
@@ -51,6 +52,12 @@ int main(int argc, char* argv[]) {
         markEnded();
         frmCall.end();
     });
+    // A sign of life once a minute from the screen's thread, so --status can tell a display
+    // that hangs from one that has nothing to report.
+    QTimer alive;
+    QObject::connect(&alive, &QTimer::timeout, &app,
+                     [&] { frmCall.status().setAlive(QDateTime::currentDateTime()); });
+    alive.start(app::Status::AliveIntervalMs);
     const int exitStatus = app.exec();
     markEnded();
     return exitStatus;

@@ -141,6 +141,10 @@ void Status::setEnded(const QDateTime& time) {
     set("ended", timeValue(time));
 }
 
+void Status::setAlive(const QDateTime& time) {
+    set("alive", timeValue(time));
+}
+
 namespace {
 
 // Writes a new file beside the old one (0600 from its creation) and renames it over the old:
@@ -262,12 +266,18 @@ int printStatus(bool json) {
                              s.value("bootId").toString()};
     const bool ended = s.contains("ended");
     const bool running = !ended && stamp.running();
+    const QJsonValue alive = s.contains("alive") ? s.value("alive") : s.value("started");
+    const QDateTime aliveAt = QDateTime::fromString(alive.toString(), Qt::ISODateWithMs);
+    const bool silent = running && aliveAt.isValid() &&
+                        aliveAt.secsTo(QDateTime::currentDateTime()) > Status::SilentAfterSeconds;
     const QJsonObject read = s.value("lastRead").toObject();
     const bool readFailed = read.value("outcome").toString() == "failed";
     const QJsonArray errors = s.value("screenErrors").toArray();
     QStringList problems;
     if (!running)
         problems << "no display running";
+    if (silent)
+        problems << "not answering since " + localTime(alive);
     if (readFailed)
         problems << "the last waiting-list read failed";
     if (!errors.isEmpty())

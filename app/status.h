@@ -55,6 +55,11 @@ public:
     void setScreenErrors(const QStringList& texts);
     // The display ended as it should (ESC or a stop of the session).
     void setEnded(const QDateTime& time);
+    // The screen's thread still runs its timers; a display that stops doing so for
+    // SilentAfterSeconds no longer answers, though its process is there.
+    void setAlive(const QDateTime& time);
+    static constexpr int AliveIntervalMs = 60000;
+    static constexpr qint64 SilentAfterSeconds = 180;
 
     const QJsonObject& json() const { return json_; }
 

@@ -66,3 +66,30 @@ TEST(StatusWriter, AFileThatCannotBeWrittenIsToldOnce) {
     EXPECT_EQ(writer.writes(), 0);
     EXPECT_EQ(err.text().count("cannot be written"), 1) << err.text().toStdString();
 }
+
+// A display whose process is there but whose screen has stopped (hung, or stopped by a
+// debugger) is told apart from a quiet one by its sign of life.
+TEST(StatusReport, ADisplayWithoutASignOfLifeForMinutesIsNotAnswering) {
+    struct Case {
+        const char* what;
+        qint64 aliveSecondsAgo;
+        int exitCode;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a sign of life a minute ago", 60, 0, "running, healthy"},
+        {"none for ten minutes", 600, 1, "running, unhealthy: not answering since"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testenv::Drives drives; // its own state folder
+        // This test's own process stands in for the display: it runs, as the file says.
+        app::Status status;
+        app::StatusWriter writer(status, app::statusFilePath());
+        status.setAlive(QDateTime::currentDateTime().addSecs(-c.aliveSecondsAgo));
+        writer.flush();
+        const testenv::ToolRun run = testenv::runTool("kovcall", {"--status"});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(c.says)) << run.output.toStdString();
+    }
+}
