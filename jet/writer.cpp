@@ -532,7 +532,8 @@ void MdbWriter::createIndex(const QString& table, const Index& index) {
     if (!t)
         throw Error(errc::TableNotFound, QStringLiteral("'%1' 테이블이 없습니다.").arg(table));
     if (!usableName(index.name))
-        throw badDefinition(QStringLiteral("인덱스 이름 '%1' 은(는) 쓸 수 없습니다.").arg(index.name));
+        throw badDefinition(
+            QStringLiteral("인덱스 이름 '%1' 은(는) 쓸 수 없습니다.").arg(index.name));
     if (index.columns.isEmpty() || index.columns.size() > 10)
         throw badDefinition(
             QStringLiteral("인덱스 '%1' 의 열은 1개에서 10개여야 합니다.").arg(index.name));
