@@ -2,13 +2,13 @@
 #include "app/frm_call.h"
 #include "app/options.h"
 #include "app/status.h"
+#include "config/ini_file.h"
 #include "platform/fonts.h"
 #include "platform/screen_blank.h"
 #include "platform/terminate_signal.h"
 
 #include <QApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QTimer>
 
 #include <optional>
@@ -33,13 +33,13 @@ int main(int argc, char* argv[]) {
         qCritical("kovcall: %s", qPrintable(frmCall.startError()));
         return 1;
     }
-    // Only the display that holds the lock keeps the status file.
+    // Only the display that holds the lock keeps the status file; what a crash in the middle of
+    // a replacement left beside it can go.
+    config::removeLeftoverTempFiles(app::statusFilePath());
     app::StatusWriter status(frmCall.status(), app::statusFilePath());
     std::optional<platform::ScreenBlankHold> noBlanking;
     if (QGuiApplication::platformName() == "xcb")
-        noBlanking.emplace(
-            qEnvironmentVariable("XDG_STATE_HOME", QDir::homePath() + "/.local/state") +
-            "/kovcall/screen-saver");
+        noBlanking.emplace(app::stateFolder() + "/screen-saver");
     app::VoiceFolderBuild voices;
     // Ended by ESC or stopped by the session, the display says so: a status file naming a
     // process that is gone tells of a crash.

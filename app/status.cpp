@@ -64,9 +64,12 @@ const char* soundServerName(Status::SoundServer s) {
 
 } // namespace
 
+QString stateFolder() {
+    return qEnvironmentVariable("XDG_STATE_HOME", QDir::homePath() + "/.local/state") + "/kovcall";
+}
+
 QString statusFilePath() {
-    return qEnvironmentVariable("XDG_STATE_HOME", QDir::homePath() + "/.local/state") +
-           "/kovcall/status.json";
+    return stateFolder() + "/status.json";
 }
 
 ProcessStamp ProcessStamp::current() {

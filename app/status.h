@@ -14,7 +14,10 @@
 // state folder, outside the clinic's folders, read by `kovcall --status`.
 namespace app {
 
-// $XDG_STATE_HOME/kovcall/status.json (default ~/.local/state/kovcall/status.json).
+// The display's own state folder, outside the clinic's folders: $XDG_STATE_HOME/kovcall
+// (default ~/.local/state/kovcall).
+QString stateFolder();
+// status.json in the state folder.
 QString statusFilePath();
 
 // A process as the system knows it: its id, its start in clock ticks after boot and the boot.

@@ -277,7 +277,11 @@ bool IniFile::write(const QList<Entry>& entries) const {
 }
 
 int IniFile::removeLeftoverTempFiles() const {
-    const QFileInfo file(path_);
+    return config::removeLeftoverTempFiles(path_);
+}
+
+int removeLeftoverTempFiles(const QString& path) {
+    const QFileInfo file(path);
     const QString prefix = file.fileName() + '.';
     // The temporary files of a write are named after the file with a dot and six letters or
     // digits; nothing else is touched.

@@ -7,6 +7,11 @@
 
 namespace config {
 
+// Removes what atomic replacements of the file at path, cut short by a crash, left beside it
+// (its name, a dot and six letters or digits, as QSaveFile and QTemporaryFile name them). Only
+// while no other process replaces that file. Returns how many.
+int removeLeftoverTempFiles(const QString& path);
+
 // A Windows private-profile file, read and written with the rules of GetPrivateProfileString and
 // WritePrivateProfileString: CP949 on disk, section and key names compared without regard to
 // case, values trimmed and stripped of one pair of enclosing quotes, and the first of duplicate

@@ -99,10 +99,16 @@ TEST_F(DisplayStatus, FollowsAHealthyDisplayThroughAMessageACallAndItsEnd) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.output.contains("not running")) << run.output.toStdString();
 
+    // What a display that crashed in the middle of a replacement left beside the file.
+    const QString leftover = statusPath() + ".Ab12Cd";
+    QDir().mkpath(QFileInfo(leftover).path());
+    QFile(leftover).open(QIODevice::WriteOnly);
+
     startDisplay();
     run = statusShowing({", ok"});
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_EQ(shown(run, "Display:"), "running, healthy");
+    EXPECT_FALSE(QFileInfo::exists(leftover)) << "a crashed write's file was left";
     EXPECT_EQ(shown(run, "Rooms:"), "2 (template 1)");
     EXPECT_TRUE(shown(run, "Panel 2:").endsWith(", 1 row")) << run.output.toStdString();
     EXPECT_TRUE(shown(run, "Started:").endsWith(QString("(process %1)").arg(display->pid())));
