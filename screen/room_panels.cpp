@@ -11,8 +11,8 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
-
 #include <QWidget>
+
 #include <algorithm>
 
 using namespace KovCall;
