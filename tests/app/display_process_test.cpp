@@ -254,13 +254,17 @@ TEST(DisplayWithWindowManager, StaysAboveTheTvProgram) {
         << display.readAllStandardError().toStdString();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !(main = windowOf(u("Kov 대기자시스템"))).isEmpty(); }, 5000));
-    QTest::qWait(500);
-    EXPECT_TRUE(x.xprop({"-id", main, "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE"));
-    const QStringList order = stacking().section('#', 1).split(',');
-    QStringList ids;
-    for (const QString& id : order)
-        ids << id.trimmed();
-    EXPECT_GT(ids.indexOf(main), ids.indexOf(tv)) << stacking().toStdString();
+    auto above = [&] {
+        QStringList ids;
+        for (const QString& id : stacking().section('#', 1).split(','))
+            ids << id.trimmed();
+        return x.xprop({"-id", main, "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE") &&
+               ids.indexOf(main) > ids.indexOf(tv);
+    };
+    EXPECT_TRUE(QTest::qWaitFor(above, 10000)) << stacking().toStdString();
+    // And it stays there once the window manager has settled.
+    QTest::qWait(1000);
+    EXPECT_TRUE(above()) << stacking().toStdString();
     display.kill();
     display.waitForFinished();
 }
@@ -289,7 +293,13 @@ TEST(DisplayWithWindowManager, AFittedDisplayCoversTheScreenAboveTheTvProgram) {
         << display.readAllStandardError().toStdString();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !(main = x.managedWindow(u("Kov 대기자시스템"))).isEmpty(); }, 5000));
-    QTest::qWait(500);
+    auto coversAbove = [&] {
+        const QStringList order = x.stackingOrder();
+        return x.geometryOf(main) == QRect(0, 0, 1920, 1080) &&
+               order.indexOf(main) > order.indexOf(tv);
+    };
+    EXPECT_TRUE(QTest::qWaitFor(coversAbove, 10000)) << x.stackingOrder().join(' ').toStdString();
+    QTest::qWait(1000);
     EXPECT_EQ(x.geometryOf(main), QRect(0, 0, 1920, 1080));
     const QStringList order = x.stackingOrder();
     EXPECT_GT(order.indexOf(main), order.indexOf(tv)) << order.join(' ').toStdString();

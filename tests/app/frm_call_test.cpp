@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -21,6 +22,25 @@ namespace {
 QString u(const char* s) {
     return QString::fromUtf8(s);
 }
+
+// The time on a clock at which a widget was last shown.
+class ShowTime : public QObject {
+public:
+    ShowTime(QWidget* widget, const QElapsedTimer& clock) : clock_(clock) {
+        widget->installEventFilter(this);
+    }
+    qint64 at = -1;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Show)
+            at = clock_.elapsed();
+        return false;
+    }
+
+private:
+    const QElapsedTimer& clock_;
+};
 
 class MainWindow : public ::testing::Test {
 protected:
@@ -158,18 +178,22 @@ TEST_F(MainWindow, StartupStageShowsTheStartupWindowThenTheMainWindow) {
     EXPECT_EQ(init->size(), QSize(550, 394));
     EXPECT_FALSE(init->mask().isEmpty());
 
-    QTest::qWait(300); // the one-shot start-up stage
-    EXPECT_FALSE(w->Timer2->isActive());
-    EXPECT_TRUE(init->isVisible());
+    // When each window first shows, by the event itself rather than by when the test looks.
+    QElapsedTimer clock;
+    clock.start();
+    ShowTime initShown(init, clock), mainShown(w.get(), clock);
+
+    // The one-shot start-up stage: the start-up window with its text, the main window hidden.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return init->isVisible(); }, 10000));
     EXPECT_FALSE(w->isVisible());
-    EXPECT_TRUE(w->Timer3->isActive());
     EXPECT_EQ(init->findChild<QLabel*>("lbIng")->text(), u("메세지 처리 준비중.."));
 
-    QTest::qWait(3300); // Timer6
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_FALSE(w->Timer6->isActive());
-    QTest::qWait(50);
-    EXPECT_TRUE(init.isNull() || !init->isVisible());
+    // Three seconds later the main window replaces it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isVisible(); }, 20000));
+    // A coarse timer may fire up to 5 % early.
+    EXPECT_GE(mainShown.at - initShown.at, 2850)
+        << "the main window came back " << mainShown.at - initShown.at << " ms after the stage";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return init.isNull() || !init->isVisible(); }, 10000));
 }
 
 TEST_F(MainWindow, EscapeSavesThePositionOnTheFirstExit) {

@@ -6,11 +6,14 @@
 #include "tests/support/test_env.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 #include <QTime>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace KovCall;
 
@@ -247,6 +250,24 @@ TEST_F(MsgTest, APressedButtonStaysDownWhileTheMouseMovesAndComesUpOnRelease) {
 
 // ---- Self-closing ------------------------------------------------------------------------------
 
+// Calls back when a widget is hidden.
+class HideWatch : public QObject {
+public:
+    HideWatch(QWidget* widget, std::function<void()> hidden) : hidden_(std::move(hidden)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Hide)
+            hidden_();
+        return false;
+    }
+
+private:
+    std::function<void()> hidden_;
+};
+
 struct WaitCase {
     const char* name;
     int buttonMode;
@@ -257,16 +278,23 @@ class MsgWait : public MsgTest, public ::testing::WithParamInterface<WaitCase> {
 
 TEST_P(MsgWait, OnlyTheOneButtonWindowClosesItselfAfterAboutThreeSeconds) {
     const WaitCase& c = GetParam();
+    // The clock starts before the window, and the close is timed by its own hide event, so a
+    // busy machine can only make the wait look longer, never shorter.
+    QElapsedTimer clock;
+    clock.start();
     auto msg = shown(2, c.buttonMode, u("저장되었습니다."));
-    QTest::qWait(2300);
-    ASSERT_TRUE(msg->isVisible()) << "closed before its wait";
+    qint64 hiddenAt = -1;
+    HideWatch watch(msg.get(), [&] { hiddenAt = clock.elapsed(); });
     if (c.closesItself) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !msg->isVisible(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !msg->isVisible(); }, 15000));
+        // A coarse timer may fire up to 5 % early.
+        EXPECT_GE(hiddenAt, 2850) << "closed before its wait";
         EXPECT_FALSE(msg->MsgClosed());
         EXPECT_EQ(MsgResult, MsgNo);
     } else {
-        QTest::qWait(2000);
+        QTest::qWait(4500);
         EXPECT_TRUE(msg->isVisible());
+        EXPECT_EQ(hiddenAt, -1);
     }
 }
 

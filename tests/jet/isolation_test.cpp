@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 namespace {
 
 QString script(QTemporaryDir& dir, const char* name, const QByteArray& body) {
@@ -103,13 +105,17 @@ TEST(Isolation, DamagedFilesGiveErrorsOrRowsNeverACrashOrAHang) {
         {clinicFile(dir),
          {"select code, nm, tme from list where gb5 = 2 order by tme", "select * from list"}}};
     const QString nwind = testenv::sharedTestData("access/nwind.mdb");
-    if (!nwind.isEmpty())
+    if (nwind.isEmpty())
+        std::cout << testenv::sharedTestDataMissing("access/nwind.mdb") << std::endl;
+    else
         sources.push_back(
             {nwind,
              {"select * from Orders where Freight > 10 order by ShipCountry",
               "select * from [Order Details]", "seek Customers index PrimaryKey = 'ALFKI'"}});
     const QString dates = testenv::sharedTestData("access/DateTestDatabase.mdb");
-    if (!dates.isEmpty())
+    if (dates.isEmpty())
+        std::cout << testenv::sharedTestDataMissing("access/DateTestDatabase.mdb") << std::endl;
+    else
         sources.push_back({dates, {"select * from DateTest order by DateTimeCol"}});
 
     // libmdb spins on some of these files; three seconds is ample for the healthy ones.

@@ -7,7 +7,7 @@
 namespace testclinic {
 
 bool writeLoopingDatabase(const QString& path) {
-    const QString sample = testenv::sharedTestData("access/DateTestDatabase.mdb");
+    const QString sample = testenv::sharedTestData(LoopingSample);
     if (sample.isEmpty())
         return false;
     QFile::remove(path);

@@ -132,7 +132,7 @@ TEST(RealAccessFiles, QueriesMatchWhatMdbExportShows) {
         SCOPED_TRACE(c.name);
         const QString file = testenv::sharedTestData(c.file);
         if (file.isEmpty())
-            GTEST_SKIP() << "no shared test data";
+            GTEST_SKIP() << testenv::sharedTestDataMissing(c.file);
         const QStringList expected = expectedLines(c, file);
         ASSERT_FALSE(expected.isEmpty());
         EXPECT_EQ(toLines(jet::runQuery(file, c.sql)), expected);
@@ -142,7 +142,7 @@ TEST(RealAccessFiles, QueriesMatchWhatMdbExportShows) {
 TEST(RealAccessFiles, SeveralStatementsInOnePassAnswerLikeSeparateRuns) {
     const QString file = testenv::sharedTestData("access/nwind.mdb");
     if (file.isEmpty())
-        GTEST_SKIP() << "no shared test data";
+        GTEST_SKIP() << testenv::sharedTestDataMissing("access/nwind.mdb");
     const QStringList sql = {
         "select OrderID from Orders where ShipVia = 1 order by Freight desc",
         "select ProductName from Products where UnitPrice >= 40 order by ProductName",
@@ -166,7 +166,7 @@ TEST(RealAccessFiles, SeveralStatementsInOnePassAnswerLikeSeparateRuns) {
 TEST(RealAccessFiles, TablesColumnsAndIndexesAreListed) {
     const QString file = testenv::sharedTestData("access/nwind.mdb");
     if (file.isEmpty())
-        GTEST_SKIP() << "no shared test data";
+        GTEST_SKIP() << testenv::sharedTestDataMissing("access/nwind.mdb");
     const auto db = jet::Database::open(file);
     EXPECT_EQ(db->jetVersion(), 3);
     EXPECT_TRUE(db->tableNames().contains(QString::fromUtf8("Umsätze")));

@@ -11,7 +11,6 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using nettest::waitUntil;
@@ -55,11 +54,17 @@ std::optional<Popup> callAndGrab(qint64 pid, const QByteArray& datagram) {
     QRect r;
     if (!waitUntil([&] { return !(r = popupGeometry(pid)).isEmpty(); }, 10000))
         return std::nullopt;
-    QThread::msleep(300); // painted
-    const QImage shot = QGuiApplication::primaryScreen()
-                            ->grabWindow(0, r.x(), r.y(), r.width(), r.height())
-                            .toImage();
-    Popup p{shot.copy(100, 90, 240, 68), shot.copy(100, 160, 60, 85)};
+    // Grabbed once the name and the room are painted.
+    Popup p;
+    waitUntil(
+        [&] {
+            const QImage shot = QGuiApplication::primaryScreen()
+                                    ->grabWindow(0, r.x(), r.y(), r.width(), r.height())
+                                    .toImage();
+            p = Popup{shot.copy(100, 90, 240, 68), shot.copy(100, 160, 60, 85)};
+            return !nettest::flatImage(p.name) && !nettest::flatImage(p.room);
+        },
+        2000);
     waitUntil([&] { return popupGeometry(pid).isEmpty(); }, 10000);
     return p;
 }
@@ -77,7 +82,7 @@ TEST(DisplayCodepage, BytesOutsideCp949AreLoggedAsTheyCameAndTheFieldsAfterThemS
         "c/dudaruvar/KovCall.ini",
         platform::toCp949(QString::fromUtf8("[진료실설정]\r\n진료실2=1\r\n"
                                             "[호출화면보일부분설정]\r\n호출화면보일부분0=True\r\n"
-                                            "[전환시간설정]\r\n화면대기=1\r\n")));
+                                            "[전환시간설정]\r\n화면대기=3\r\n")));
 
     nettest::DisplayProcess display;
     const QString logFile =

@@ -156,7 +156,7 @@ TEST_F(Reads, KovcallQueryGivesUpOnADayListThatDoesNotAnswer) {
 
 TEST_F(Reads, TheDisplayTakesMessagesThroughoutAReadOfADamagedFile) {
     if (!testclinic::writeLoopingDatabase(listFile()))
-        GTEST_SKIP() << "needs the shared test data";
+        GTEST_SKIP() << testenv::sharedTestDataMissing(testclinic::LoopingSample);
     load(helper(), 8000);
     ASSERT_TRUE(waitUntil([&] { return frm->readingWaitingLists(); }, 5000));
     // The start-up period holds the pump as a popup does; the read goes on meanwhile.

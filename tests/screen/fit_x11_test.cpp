@@ -221,12 +221,20 @@ TEST_F(FitX11, TheEdgesShowTheBackgroundsEdgeColour) {
     ASSERT_FALSE(picture.isNull());
     const QColor edge = screen::EdgeColour(picture);
     EXPECT_LT(edge.lightness(), 64) << "the default pictures have a dark frame";
-    QTest::qWait(200);
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     const int middle = fit.screen.height() / 2;
     // The design is narrower than a 16:9 screen: edges left and right.
     ASSERT_GT(fit.left, 2);
-    for (int x : {0, int(fit.left) - 2, fit.screen.width() - 1})
+    const QList<int> edges{0, int(fit.left) - 2, fit.screen.width() - 1};
+    QImage shot;
+    auto edgesShown = [&] {
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        for (int x : edges)
+            if (QColor(shot.pixel(x, middle)) != edge)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(edgesShown, 10000));
+    for (int x : edges)
         EXPECT_EQ(QColor(shot.pixel(x, middle)), edge) << x;
 }
 
@@ -260,15 +268,24 @@ TEST_F(FitX11, TheCallPopupIsScaledAndCentredOnTheDesign) {
     EXPECT_TRUE(QRect(QPoint(0, 0), popup->size()).contains(onWindow(name)));
     EXPECT_GE(name->width(), name->sizeHint().width());
     // On top of the fitted window: the screen shows the popup as it draws itself.
-    QTest::qWait(300);
     const QImage drawn = popup->grab().toImage();
-    const QImage shown =
-        QGuiApplication::primaryScreen()
-            ->grabWindow(0, popup->x(), popup->y(), popup->width(), popup->height())
-            .toImage();
+    const QList<QPoint> points{onWindow(name).center(), QPoint(5, 5),
+                               QPoint(popup->width() - 5, popup->height() - 5)};
+    QImage shown;
+    auto sameOnScreen = [&] {
+        shown = QGuiApplication::primaryScreen()
+                    ->grabWindow(0, popup->x(), popup->y(), popup->width(), popup->height())
+                    .toImage();
+        if (shown.size() != drawn.size())
+            return false;
+        for (const QPoint& at : points)
+            if (shown.pixel(at) != drawn.pixel(at))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(sameOnScreen, 10000));
     ASSERT_EQ(shown.size(), drawn.size());
-    for (const QPoint& at :
-         {onWindow(name).center(), QPoint(5, 5), QPoint(popup->width() - 5, popup->height() - 5)})
+    for (const QPoint& at : points)
         EXPECT_EQ(QColor(shown.pixel(at)), QColor(drawn.pixel(at))) << at.x() << "," << at.y();
 }
 

@@ -116,18 +116,23 @@ TEST(Ticker, ScrollsByItselfOnceShownAndStopsWhenHidden) {
     ticker->setCaption(u("오늘도 좋은 하루 되세요!"));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(1500); // the text has entered by now
-    const QImage first = ticker->grab().toImage();
-    QTest::qWait(300);
-    const QImage second = ticker->grab().toImage();
-    EXPECT_NE(first, second);
-
-    // The text is drawn in the ticker's colour.
-    bool coloured = false;
-    for (int y = 0; y < first.height() && !coloured; ++y)
-        for (int x = 0; x < first.width() && !coloured; ++x)
-            coloured = QColor(first.pixel(x, y)) == QColor(3, 106, 135);
-    EXPECT_TRUE(coloured);
+    // The text enters by itself, drawn in the ticker's colour, and goes on moving.
+    auto coloured = [](const QImage& image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (QColor(image.pixel(x, y)) == QColor(3, 106, 135))
+                    return true;
+        return false;
+    };
+    QImage first;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            first = ticker->grab().toImage();
+            return coloured(first);
+        },
+        10000))
+        << "the text never entered";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticker->grab().toImage() != first; }, 10000));
 
     QTimer* frames = ticker->findChild<QTimer*>();
     ASSERT_NE(frames, nullptr);

@@ -30,11 +30,12 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
+// With KOVCALL_SHOTS set, a picture of the screen once the ticker's text has scrolled in.
 void screenshot(const char* name) {
     const QString folder = qEnvironmentVariable("KOVCALL_SHOTS");
     if (folder.isEmpty())
         return;
-    QTest::qWait(300);
+    QTest::qWait(4000);
     QProcess::execute("import", {"-window", "root", folder + "/" + name});
 }
 
@@ -66,7 +67,6 @@ TEST(SettingsSaveOnTheDisplay, ThreeRoomsAndANewGuidanceShowAtOnce) {
         [&] { return testenv::serverShape(&w) == screen::WindowShape(2, 3, false); }, 3000));
     if (auto* error = w.findChild<QWidget*>("readErrorBox"))
         error->close();
-    QTest::qWait(4000);
     screenshot("save-before.png");
 
     // The operator's edits in the dialog that F2 opens, then Save.
@@ -116,7 +116,6 @@ TEST(SettingsSaveOnTheDisplay, ThreeRoomsAndANewGuidanceShowAtOnce) {
     // No waiting-list database exists here; its read error is not part of the picture.
     if (auto* error = w.findChild<QWidget*>("readErrorBox"))
         error->close();
-    QTest::qWait(4000); // the new text scrolls in
     screenshot("save-after.png");
 
     const QString file = platform::fromCp949(drives.read("c/dudaruvar/KovCall.ini"));

@@ -90,18 +90,25 @@ QString sourceDir() {
 QString binDir() {
     return QStringLiteral(KOVCALL_BIN_DIR);
 }
+namespace {
+// The shared folder sits beside the project's checkout; a clone elsewhere names it.
+QString sharedTestDataRoot() {
+    const QString root = qEnvironmentVariableIsSet("KOVCALL_SHARED_DIR")
+                             ? qEnvironmentVariable("KOVCALL_SHARED_DIR")
+                             : sourceDir() + "/../shared";
+    return QDir::cleanPath(root + "/testdata");
+}
+} // namespace
+
 QString sharedTestData(const QString& relative) {
-    // The shared folder sits beside the project's checkout; a clone elsewhere can name it.
-    QStringList roots;
-    if (qEnvironmentVariableIsSet("KOVCALL_SHARED_DIR"))
-        roots << qEnvironmentVariable("KOVCALL_SHARED_DIR");
-    roots << sourceDir() + "/../shared" << QStringLiteral("/work/shared");
-    for (const QString& r : roots) {
-        const QString p = QDir::cleanPath(r + "/testdata/" + relative);
-        if (QFileInfo::exists(p))
-            return p;
-    }
-    return {};
+    const QString p = sharedTestDataRoot() + "/" + relative;
+    return QFileInfo::exists(p) ? p : QString();
+}
+std::string sharedTestDataMissing(const QString& relative) {
+    return QString("no shared test data: %1/%2 is missing (KOVCALL_SHARED_DIR names the folder "
+                   "that holds testdata/)")
+        .arg(sharedTestDataRoot(), relative)
+        .toStdString();
 }
 
 void pressKey(const QString& window, const QString& key, const QProcessEnvironment& env) {

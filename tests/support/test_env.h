@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <string>
+
 class QWidget;
 
 namespace testenv {
@@ -75,7 +77,10 @@ bool processRunning(qint64 pid);
 
 QString sourceDir();
 QString binDir();
-// Path of a file of the shared test data, or empty when no shared folder is reachable.
+// Path of a file of the shared test data (../shared/testdata from the project's root, or
+// $KOVCALL_SHARED_DIR/testdata), or empty when it is not there.
 QString sharedTestData(const QString& relative);
+// Why a test that needs that file is skipped: where it was looked for.
+std::string sharedTestDataMissing(const QString& relative);
 
 } // namespace testenv

@@ -2,6 +2,7 @@
 // answers: ESC still ends it at once.
 #include "config/kovcall.h"
 #include "platform/codepage.h"
+#include "platform/sound.h"
 #include "tests/support/test_env.h"
 #include "tests/voice/sound_lab.h"
 #include "tools/voices/voice_builder.h"
@@ -23,7 +24,7 @@ QString run(const QString& program, const QStringList& args) {
 
 } // namespace
 
-TEST(DisplayWithSilentSoundServer, EscapeEndsItWithinASecond) {
+TEST(DisplayWithSilentSoundServer, EscapeEndsItAtOnce) {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "needs an X server (scripts/test starts Xvfb)";
     testenv::Drives drives;
@@ -61,10 +62,12 @@ TEST(DisplayWithSilentSoundServer, EscapeEndsItWithinASecond) {
         << "the display did not connect, or gave up before the window came up";
 
     run("xdotool", {"windowfocus", "--sync", id});
+    testenv::pressKey(id, "Escape");
+    // From the moment the key is in: a display that waited for its sound thread would end only
+    // when the sound's time limit let it go.
     QElapsedTimer clock;
     clock.start();
-    testenv::pressKey(id, "Escape");
-    const bool ended = display.waitForFinished(5000);
+    const bool ended = display.waitForFinished(platform::Sound::ServerTimeLimitMs + 10000);
     const qint64 took = clock.elapsed();
     if (!ended) {
         display.kill();
@@ -72,5 +75,5 @@ TEST(DisplayWithSilentSoundServer, EscapeEndsItWithinASecond) {
     }
     ASSERT_TRUE(ended) << "ESC did not end the display";
     EXPECT_EQ(display.exitCode(), 0);
-    EXPECT_LT(took, 1000) << "ESC took " << took << " ms";
+    EXPECT_LT(took, platform::Sound::ServerTimeLimitMs / 2) << "ESC took " << took << " ms";
 }

@@ -307,7 +307,7 @@ TEST_P(ReaderOnAFileThatDoesNotAnswer, GivesUpAtOnceNamingTheFile) {
     list({});
     reserve({{"R1", 1, "08:55:00"}});
     if (!GetParam().make(drives.path(GetParam().file)))
-        GTEST_SKIP() << "needs the shared test data";
+        GTEST_SKIP() << testenv::sharedTestDataMissing(testclinic::LoopingSample);
     SpData old;
     old[0].writeRow(1, Patient{"old", "1", "", "", "080000", "1"});
     jet::HelperReader helper(1000);
