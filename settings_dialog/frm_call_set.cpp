@@ -370,7 +370,7 @@ void FrmCallSet::buildRooms(QWidget* tab) {
     OptC2 = {option(f, "OptC20", "사용자정의", 190, 304, 100),
              option(f, "OptC21", "호출실명으로", 296, 304, 110)};
 
-    QGroupBox* p = frame(tab, "fraPosition", " 종료시프로그램위치값 설정 ", 48, 396, 426, 64);
+    QGroupBox* p = frame(tab, "fraPosition", " 종료시 프로그램위치값 설정 ", 48, 396, 426, 64);
     OptPosition = {option(p, "OptPosition0", "종료시마다 위치값 저장", 16, 18, 170),
                    option(p, "OptPosition1", "위치값 고정", 16, 40, 170)};
     label(p, "왼쪽", 200, 28, 30, 16);
