@@ -2,6 +2,7 @@
 
 #include "config/kovcall.h"
 #include "confirm/frm_msg.h"
+#include "platform/window_layer.h"
 #include "platform/winpath.h"
 #include "screen/look.h"
 #include "screen/units.h"
@@ -182,6 +183,7 @@ FrmCallSet::FrmCallSet(QWidget* mainWindow) : QDialog(mainWindow) {
     // Fixed single border: no resizing, no minimise or maximise box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    platform::NeverMinimised(this);
     setFont(screen::fontOf(u("굴림"), 9, false));
     setFixedSize(535, 600);
     setModal(true);
