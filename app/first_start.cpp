@@ -1,32 +1,23 @@
 #include "first_start.h"
 
 #include "default_pictures.h"
+#include "platform/event_log.h"
 #include "platform/winpath.h"
 #include "tools/voices/voice_builder.h"
 #include "voice/wave_res.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QRegularExpression>
-
-#include <cstdio>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace app {
 
-namespace {
-
-void say(const QString& text) {
-    // Installers read these in the journal.
-    std::fprintf(stderr, "%s kovcall: %s\n",
-                 qPrintable(QDateTime::currentDateTime().toString(Qt::ISODate)), qPrintable(text));
-}
-
-} // namespace
+// What a first start does is told to the installer through the journal (platform::logEvent).
+using platform::logEvent;
 
 int DrawDefaultPicturesIfNone() {
     // Spelled as the display creates its program folder: this runs before the load step on a
@@ -41,10 +32,10 @@ int DrawDefaultPicturesIfNone() {
     if (any)
         return 0;
     const pictures::SetResult r = pictures::WriteDefaultSet(folder);
-    say(QStringLiteral("no pictures in %1: drew the default set (%2 written, %3 failed)")
-            .arg(folder)
-            .arg(r.written)
-            .arg(r.failed));
+    logEvent(QStringLiteral("no pictures in %1: drew the default set (%2 written, %3 failed)")
+                 .arg(folder)
+                 .arg(r.written)
+                 .arg(r.failed));
     return r.written;
 }
 
@@ -61,7 +52,8 @@ VoiceFolderBuild::VoiceFolderBuild(QObject* parent) : QObject(parent) {
     const bool library = QFileInfo(platform::localPath(WaveRes::VoiceLibraryPath)).isFile();
     if (library || QFileInfo(voiceFolder()).exists())
         return;
-    say(QStringLiteral("no voice library and no voice folder: speaking %1 with espeak-ng in the "
+    logEvent(
+        QStringLiteral("no voice library and no voice folder: speaking %1 with espeak-ng in the "
                        "background")
             .arg(voiceFolder()));
     thread_ = std::thread([this] { run(); });
@@ -79,23 +71,25 @@ void VoiceFolderBuild::run() {
     bool ok = false;
     voices::Speaker speaker;
     if (!speaker.ok()) {
-        say(QStringLiteral("cannot build the voice folder: %1").arg(speaker.error()));
+        logEvent(QStringLiteral("cannot build the voice folder: %1").arg(speaker.error()));
     } else {
         const voices::BuildResult r =
             voices::buildVoiceFolder(buildingFolder(), {}, false, speaker, &stop_);
         if (r.stopped) {
-            say(QStringLiteral("voice folder left unfinished at the end; it goes on at the next "
+            logEvent(
+                QStringLiteral("voice folder left unfinished at the end; it goes on at the next "
                                "start"));
         } else if (!r.failed.isEmpty()) {
-            say(QStringLiteral("voice folder: %1 recordings could not be written, first %2")
-                    .arg(r.failed.size())
-                    .arg(r.failed.first()));
+            logEvent(QStringLiteral("voice folder: %1 recordings could not be written, first %2")
+                         .arg(r.failed.size())
+                         .arg(r.failed.first()));
         } else if (QFileInfo(voiceFolder()).exists()) {
-            say(QStringLiteral("a voice folder appeared meanwhile; %1 is kept as it is")
-                    .arg(voiceFolder()));
+            logEvent(QStringLiteral("a voice folder appeared meanwhile; %1 is kept as it is")
+                         .arg(voiceFolder()));
         } else {
             ok = QDir().rename(buildingFolder(), voiceFolder());
-            say(ok ? QStringLiteral("voice folder ready: %1 (%2 recordings)")
+            logEvent(
+                ok ? QStringLiteral("voice folder ready: %1 (%2 recordings)")
                          .arg(voiceFolder())
                          .arg(r.written + r.kept)
                    : QStringLiteral("cannot rename %1 to %2").arg(buildingFolder(), voiceFolder()));

@@ -5,6 +5,7 @@
 #include "config/kovcall.h"
 #include "jet/reader.h"
 #include "platform/event_log.h"
+#include "platform/key_repeat.h"
 #include "platform/single_instance.h"
 #include "platform/sound.h"
 #include "platform/window_layer.h"
@@ -48,6 +49,9 @@ FrmCall::FrmCall(QWidget* parent, quint16 messagePort)
     createTimers();
     createMessages(messagePort);
     qApp->installEventFilter(this);
+    // A held ESC ends nothing: the display acts on a key once per press, and the rest of a
+    // press that closed a dialog never reaches it.
+    platform::KeyRepeatGuard::instance()->actOncePerPress(this);
     if (QGuiApplication::platformName() == "xcb") {
         auto* watch = new platform::ForeignWindowWatch(this);
         connect(watch, &platform::ForeignWindowWatch::foreignWindowMapped, this,
@@ -416,17 +420,23 @@ void FrmCall::applyListRead(const waiting::ListReadResult& r) {
     }
     reading_ = false;
     tickSinceRead_ = false;
-    status_.setLastRead(readStarted_, readClock_.elapsed(), r.errorMessage.value_or(QString()));
+    status_.setLastRead(readStarted_, readClock_.elapsed(), r.errorMessage.value_or(QString()),
+                        r.setupHint);
     noteShownPanels();
     if (r.errorMessage)
-        showReadError(*r.errorMessage);
+        showReadError(*r.errorMessage, r.setupHint);
     // A read still to come brings the lists of the new settings; the screen waits for it.
     if (!rereadPending_)
         revealNewScreen();
 }
 
-void FrmCall::showReadError(const QString& text) {
-    platform::logEvent(QStringLiteral("the waiting lists could not be read: ") + text);
+void FrmCall::showReadError(const QString& error, const QString& hint) {
+    platform::logEvent(QStringLiteral("the waiting lists could not be read: ") + error);
+    QString text = error;
+    if (!hint.isEmpty()) {
+        platform::logEvent(hint);
+        text += "\r\n\r\n" + hint;
+    }
     // The display runs unattended: the message must not stop it, and a read that keeps failing
     // every minute updates the one message instead of piling up new ones.
     if (!readError_) {
@@ -598,7 +608,9 @@ bool FrmCall::eventFilter(QObject* watched, QEvent* event) {
         // The main window sees key presses before any of its elements.
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w->window() == this) {
-            keyDown(static_cast<QKeyEvent*>(event)->key());
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (!key->isAutoRepeat())
+                keyDown(key->key());
             return true;
         }
     }
@@ -679,6 +691,13 @@ void FrmCall::changeEvent(QEvent* event) {
         if (NumberValue(SetupValue[13]) == 1)
             showMinimized();
     }
+    // A window manager minimises a dialog's whole family: the television must not go black
+    // behind the settings.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && CallSetShow)
+        QTimer::singleShot(0, this, [this] {
+            if (CallSetShow && isMinimized())
+                showNormal();
+        });
     QWidget::changeEvent(event);
 }
 

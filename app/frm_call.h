@@ -154,7 +154,9 @@ private:
     void ImgBack_DblClick();
 
     void applyListRead(const waiting::ListReadResult& r);
-    void showReadError(const QString& text);
+    // hint: a line for the installer, told on its own line of standard error and under the
+    // error on screen.
+    void showReadError(const QString& error, const QString& hint);
     QPointer<QMessageBox> readError_;
     // An error message on screen: the status names it until it is closed.
     void showScreenError(QMessageBox* box);

@@ -3,6 +3,7 @@
 #include "app/options.h"
 #include "app/status.h"
 #include "config/ini_file.h"
+#include "platform/event_log.h"
 #include "platform/fonts.h"
 #include "platform/screen_blank.h"
 #include "platform/terminate_signal.h"
@@ -19,6 +20,7 @@ int main(int argc, char* argv[]) {
     // With shared memory Qt waits for the X server before every frame of the ticker; plain
     // requests cost the idle display about a third less CPU.
     qputenv("QT_XCB_NO_MITSHM", "1");
+    platform::logQtMessages();
     QApplication app(argc, argv);
     app.setApplicationName("kovcall");
     app.setQuitOnLastWindowClosed(false);
@@ -30,7 +32,7 @@ int main(int argc, char* argv[]) {
     if (!frmCall.load()) {
         if (frmCall.startError().isEmpty())
             return 0; // another display runs
-        qCritical("kovcall: %s", qPrintable(frmCall.startError()));
+        platform::logEvent(frmCall.startError());
         return 1;
     }
     // Only the display that holds the lock keeps the status file; what a crash in the middle of

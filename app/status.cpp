@@ -1,6 +1,7 @@
 #include "status.h"
 
 #include "kovcall_version.h"
+#include "platform/event_log.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -117,12 +118,15 @@ void Status::setLastMessage(const QDateTime& time, const QString& text) {
     set("lastMessage", QJsonObject{{"time", timeValue(time)}, {"text", text}});
 }
 
-void Status::setLastRead(const QDateTime& started, qint64 durationMs, const QString& error) {
+void Status::setLastRead(const QDateTime& started, qint64 durationMs, const QString& error,
+                         const QString& hint) {
     QJsonObject read{{"started", timeValue(started)},
                      {"durationMs", durationMs},
                      {"outcome", error.isEmpty() ? "ok" : "failed"}};
     if (!error.isEmpty())
         read.insert("error", error);
+    if (!hint.isEmpty())
+        read.insert("hint", hint);
     set("lastRead", read);
 }
 
@@ -209,8 +213,8 @@ void StatusWriter::write() {
     }
     // A disk that stays full is told once, not every second.
     if (!error.isEmpty() && error != error_)
-        qWarning("kovcall: the status file %s cannot be written: %s", qPrintable(path_),
-                 qPrintable(error));
+        platform::logEvent(
+            QStringLiteral("the status file %1 cannot be written: %2").arg(path_, error));
     error_ = error;
     if (error.isEmpty())
         ++writes_;
@@ -330,6 +334,8 @@ int printStatus(bool json) {
         if (readFailed)
             text += ": " + read.value("error").toString();
         line("Last read:", text);
+        if (read.contains("hint"))
+            line("What to do:", read.value("hint").toString());
     }
     const QJsonObject call = s.value("lastCall").toObject();
     line("Last call:", call.isEmpty()

@@ -51,7 +51,9 @@ public:
     void setPanels(const std::vector<Panel>& panels);
     void setLastMessage(const QDateTime& time, const QString& text);
     // error: empty for a read that succeeded.
-    void setLastRead(const QDateTime& started, qint64 durationMs, const QString& error);
+    // hint: a line for the installer that goes with the error (what is missing, what to do).
+    void setLastRead(const QDateTime& started, qint64 durationMs, const QString& error,
+                     const QString& hint = {});
     void setLastCall(const QDateTime& time, const QString& name, const QString& room);
     void setSoundServer(SoundServer state, const QDateTime& since);
     // The error messages the screen shows, oldest first.

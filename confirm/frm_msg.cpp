@@ -82,6 +82,7 @@ frmMsg::frmMsg(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName("frmMsg");
     setModal(true);
+    platform::NeverMinimised(this);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);

@@ -1,5 +1,6 @@
 #include "message_log.h"
 
+#include "platform/event_log.h"
 #include "platform/winpath.h"
 
 #include <QFile>
@@ -115,15 +116,15 @@ bool MessageLog::flush(const QDate& today, const QString& todaysPath) {
         file.close();
         if (!ok) {
             if (!failing_)
-                qWarning("kovcall: cannot write the message log %s (%s); its lines are kept "
-                         "until it can be written",
-                         qPrintable(path), qPrintable(file.errorString()));
+                platform::logEvent(QStringLiteral("cannot write the message log %1 (%2); its lines "
+                                                  "are kept until it can be written")
+                                       .arg(path, file.errorString()));
             failing_ = true;
             return false;
         }
     }
     if (failing_)
-        qWarning("kovcall: the message log is written again");
+        platform::logEvent(QStringLiteral("the message log is written again"));
     failing_ = false;
     return true;
 }

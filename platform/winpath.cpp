@@ -88,6 +88,20 @@ QString localPath(const QString& windowsPath) {
     return resolveBelow(QDir::currentPath(), parts);
 }
 
+QString fullWindowsPath(const QString& name, const QString& currentFolder) {
+    const QString n = name.trimmed();
+    const bool hasDrive = n.size() >= 2 && n[1] == ':' && n[0].isLetter();
+    if (n.isEmpty() || hasDrive || n.startsWith('/') || n.startsWith("\\\\"))
+        return n;
+    // "\x" is the root of the current folder's drive.
+    if (n.startsWith('\\'))
+        return currentFolder.left(2) + n;
+    QString folder = currentFolder;
+    while (folder.endsWith('\\'))
+        folder.chop(1);
+    return folder + '\\' + n;
+}
+
 QString windowsPath(const QString& localPath) {
     const QString path = QDir::cleanPath(localPath);
     QStringList roots{drivesRoot()};

@@ -15,6 +15,12 @@ QString drivesRoot();
 // relative to the working folder.
 QString localPath(const QString& windowsPath);
 
+// The full Windows path of a name the clinic's files give, as a Windows program whose current
+// folder is `currentFolder` (a full Windows path) takes it: "List2026.mdb" in "C:\DudAruvAR"
+// is "C:\DudAruvAR\List2026.mdb", "\Kov\a.mdb" is "C:\Kov\a.mdb". Names with a drive, UNC
+// names and Linux paths stand as they are.
+QString fullWindowsPath(const QString& name, const QString& currentFolder);
+
 // The path the settings store for a file chosen here: below the drives folder it is the
 // Windows path ("<drives>/c/DudAruvAR/a.gif" -> "C:\DudAruvAR\a.gif", "<drives>/unc/s/x" ->
 // "\\s\x"), so the clinic's Windows programs read it too; any other path stays as it is.

@@ -2,6 +2,7 @@
 
 #include "config/kovcall.h"
 #include "confirm/frm_msg.h"
+#include "platform/window_layer.h"
 #include "platform/winpath.h"
 #include "screen/look.h"
 #include "screen/units.h"
@@ -182,6 +183,7 @@ FrmCallSet::FrmCallSet(QWidget* mainWindow) : QDialog(mainWindow) {
     // Fixed single border: no resizing, no minimise or maximise box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    platform::NeverMinimised(this);
     setFont(screen::fontOf(u("굴림"), 9, false));
     setFixedSize(535, 600);
     setModal(true);
@@ -370,7 +372,7 @@ void FrmCallSet::buildRooms(QWidget* tab) {
     OptC2 = {option(f, "OptC20", "사용자정의", 190, 304, 100),
              option(f, "OptC21", "호출실명으로", 296, 304, 110)};
 
-    QGroupBox* p = frame(tab, "fraPosition", " 종료시프로그램위치값 설정 ", 48, 396, 426, 64);
+    QGroupBox* p = frame(tab, "fraPosition", " 종료시 프로그램위치값 설정 ", 48, 396, 426, 64);
     OptPosition = {option(p, "OptPosition0", "종료시마다 위치값 저장", 16, 18, 170),
                    option(p, "OptPosition1", "위치값 고정", 16, 40, 170)};
     label(p, "왼쪽", 200, 28, 30, 16);

@@ -28,6 +28,10 @@ QString timeText(const jet::Value& v) {
 
 struct GiveUp {};
 
+// The display's program folder: where the Windows program, started from it, had its current
+// folder.
+const QString ProgramFolder = QStringLiteral("C:\\DudAruvAR");
+
 // The statement whose answer tells that a file opens as a database (its tables are read by the
 // statements beside it).
 const QString OpenCheck = QStringLiteral("select * from MSysObjects where Id = 0");
@@ -63,24 +67,20 @@ public:
 
     QString setup(qint16 code) {
         if (setup_.isEmpty()) {
-            try {
-                setup_ = step([&] { return KovCall::SetupCodesRead(SetupCodes, reader_); });
-            } catch (const GiveUp&) {
-                // No file name is computed yet; the installer must still learn which file
-                // did not answer.
-                if (last_ && last_->number() == jet::errc::ReaderTimeout && file_.isEmpty())
-                    file_ = KovCall::SetupDbPath;
-                throw;
-            }
+            // The lookups come before any other file is named.
+            file_ = KovCall::SetupDbPath;
+            setup_ = step([&] { return KovCall::SetupCodesRead(SetupCodes, reader_); });
         }
         return setup_.value(SetupCodes.indexOf(code));
     }
 
     // Opening: the file must be there and be a database. The statements go with the opening in
-    // the same request; their answers are returned.
-    std::vector<jet::Outcome> open(const QString& windowsName, const QStringList& statements) {
-        file_ = windowsName;
-        const QString path = platform::localPath(windowsName);
+    // the same request; their answers are returned. A name without a drive is taken from the
+    // program folder, as the Windows program took it from its current folder, and never from
+    // whatever folder the display was started in.
+    std::vector<jet::Outcome> open(const QString& name, const QStringList& statements) {
+        file_ = platform::fullWindowsPath(name, ProgramFolder);
+        const QString path = platform::localPath(file_);
         const QStringList all = QStringList{OpenCheck} + statements;
         return step([&] {
             std::vector<jet::Outcome> o = reader_.run(path, all);
@@ -102,11 +102,11 @@ public:
         }
         listAnswers_ =
             open(setup(28) + now_.date().toString(QStringLiteral("yyyy")) + ".mdb", lists);
-        listPath_ = platform::localPath(file_);
+        lists_ = file_;
         listQueries_ = lists;
         counter_ = 0;
         reserveAnswers_ = open(setup(27) + ".mdb", reserves);
-        reservePath_ = platform::localPath(file_);
+        reserves_ = file_;
         reserveQueries_ = reserves;
     }
 
@@ -124,9 +124,12 @@ public:
 
     bool reservationsRead() { return setup(100).left(3) == "YES"; }
 
-    // The answer of query k of the request; a failed one is asked again on its own.
+    // The answer of query k of the request to a database; a failed one is asked again on its
+    // own. A fault of the file that shows only in its answers is told under its own name.
     jet::Result answer(std::vector<jet::Outcome>& answers, const QStringList& queries, int k,
-                       const QString& path) {
+                       const QString& windowsName) {
+        file_ = windowsName;
+        const QString path = platform::localPath(windowsName);
         bool first = true;
         return step([&] {
             if (first) {
@@ -139,7 +142,7 @@ public:
 
     // Rows of room k's list into table k from row 1; the number of rows written.
     int readList(int k, WaitTable& t) {
-        const jet::Result r = answer(listAnswers_, listQueries_, k, listPath_);
+        const jet::Result r = answer(listAnswers_, listQueries_, k, lists_);
         int n = 0;
         for (const auto& row : r.rows) {
             // Columns of the fixed select list: code, nm, gb1, gb2, gb3, gb4, gb5, tme, sw1.
@@ -159,7 +162,7 @@ public:
     }
 
     int readReservations(int k, WaitTable& t, int n) {
-        const jet::Result r = answer(reserveAnswers_, reserveQueries_, k, reservePath_);
+        const jet::Result r = answer(reserveAnswers_, reserveQueries_, k, reserves_);
         auto col = [&](const char* name) {
             for (size_t c = 0; c < r.columns.size(); ++c)
                 if (r.columns[c].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
@@ -191,6 +194,18 @@ public:
             .arg(last_ ? last_->description() : QString(), file_);
     }
 
+    // Without the setup database every name is wrong; the installer is told where it was looked
+    // for and what puts it there.
+    QString setupHint() const {
+        const QString setupDb = platform::localPath(KovCall::SetupDbPath);
+        if (QFileInfo(setupDb).isFile())
+            return {};
+        const QString kov = platform::localPath(QStringLiteral("C:\\Kov"));
+        return QStringLiteral("%1 was not found at %2: link the clinic's Kov folder to %3 (for "
+                              "a share mounted at /mnt/clinic: ln -s /mnt/clinic/Kov %3)")
+            .arg(KovCall::SetupDbPath, setupDb, kov);
+    }
+
     ListReadResult result;
     const ReadSettings& s_;
 
@@ -199,7 +214,7 @@ private:
     jet::Reader& reader_;
     int counter_ = 0;
     std::optional<jet::Error> last_;
-    QString file_, listPath_, reservePath_;
+    QString file_, lists_, reserves_; // Windows names
     QStringList setup_;
     QStringList listQueries_, reserveQueries_;
     std::vector<jet::Outcome> listAnswers_, reserveAnswers_;
@@ -258,6 +273,7 @@ ListReadResult CallListRead(const SpData& current, const ReadSettings& settings,
         r.result.clearEmptyCurrentBoxes = KovCall::NumberValue(settings.currentBoxMode) == 0;
     } catch (const GiveUp&) {
         r.result.errorMessage = r.message();
+        r.result.setupHint = r.setupHint();
     }
     return r.result;
 }
@@ -286,6 +302,7 @@ ListReadResult CallListReserveRead(const SpData& current, const ReadSettings& se
         }
     } catch (const GiveUp&) {
         r.result.errorMessage = r.message();
+        r.result.setupHint = r.setupHint();
     }
     return r.result;
 }

@@ -40,8 +40,12 @@ struct ListReadResult {
     // Ordinary mode, read completed and slot 4 reads 0: empty the current-patient box of each
     // panel 1..4 whose first name label is empty.
     bool clearEmptyCurrentBoxes = false;
-    // "오류번호 : …" CR LF "오류내용 : …" CR LF "(file)" after more than 5000 failed steps.
+    // "오류번호 : …" CR LF "오류내용 : …" CR LF "(file)" after more than 5000 failed steps; the
+    // file is the Windows name of the one whose read failed.
     std::optional<QString> errorMessage;
+    // With an error, when the setup database is not where it belongs: one line for the
+    // installer, naming where it was looked for and what to do.
+    QString setupHint;
     int failedSteps = 0; // every failed attempt of the read, retries included
 };
 

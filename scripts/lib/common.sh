@@ -16,7 +16,7 @@ KOVCALL_PACKAGES=(
   fonts-nanum mingw-w64 espeak-ng libespeak-ng-dev sox hyperfine python3
   mpv openbox faketime
   clang libclang-rt-14-dev
-  systemd desktop-file-utils
+  systemd desktop-file-utils lintian
 )
 
 kovcall_say() { printf '\033[1m%s\033[0m\n' "$*" >&2; }
@@ -43,7 +43,9 @@ kovcall_install_packages() {
 
 kovcall_build() {
   kovcall_say "Building in $KOVCALL_BUILD"
-  cmake -S "$KOVCALL_ROOT" -B "$KOVCALL_BUILD" -DKOVCALL_WERROR=ON >/dev/null
+  # Installed below /usr, as the package is: the package's test builds it from this folder.
+  cmake -S "$KOVCALL_ROOT" -B "$KOVCALL_BUILD" -DKOVCALL_WERROR=ON -DCMAKE_INSTALL_PREFIX=/usr \
+    >/dev/null
   cmake --build "$KOVCALL_BUILD" -j"$(nproc)"
 }
 

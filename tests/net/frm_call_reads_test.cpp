@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -134,6 +135,31 @@ TEST_F(Reads, ACallShowsAtOnceWhileTheDayListDoesNotAnswer) {
         "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d kovcall: .*오류번호 : 3046 / .*" +
             QRegularExpression::escape(listName()) + "$",
         QRegularExpression::MultilineOption);
+    EXPECT_TRUE(line.match(err.text()).hasMatch()) << err.text().toStdString();
+}
+
+// A new site whose clinic folder is not linked yet: the error names where the setup database
+// was looked for and what to do, on the screen, on standard error and in the status.
+TEST_F(Reads, WithoutTheSetupDatabaseTheInstallerIsToldWhereToLinkIt) {
+    ASSERT_TRUE(QDir(drives.path("c/Kov")).removeRecursively());
+    testenv::StderrCapture err;
+    load(helper(), jet::DefaultTimeoutMs);
+    ASSERT_TRUE(waitUntil([&] { return !readError().isEmpty(); }, 15000));
+    const QString hint = QString("C:\\Kov\\Setup.mdb was not found at %1: link the clinic's Kov "
+                                 "folder to %2 (for a share mounted at /mnt/clinic: ln -s "
+                                 "/mnt/clinic/Kov %2)")
+                             .arg(drives.path("c/Kov/Setup.mdb"), drives.path("c/Kov"));
+    const QString dayList = "C:\\DudAruvAR\\" + year + ".mdb";
+    EXPECT_TRUE(readError().contains("\r\n(" + dayList + ")\r\n\r\n" + hint))
+        << readError().toStdString();
+    const QJsonObject read = frm->status().json().value("lastRead").toObject();
+    EXPECT_EQ(read.value("hint").toString(), hint);
+    EXPECT_TRUE(read.value("error").toString().endsWith("(" + dayList + ")"));
+
+    // On standard error the hint is a line of its own, with the time stamp.
+    const QRegularExpression line("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d kovcall: " +
+                                      QRegularExpression::escape(hint) + "$",
+                                  QRegularExpression::MultilineOption);
     EXPECT_TRUE(line.match(err.text()).hasMatch()) << err.text().toStdString();
 }
 

@@ -36,6 +36,27 @@ TEST(WinPath, RelativePathsAreRelativeToTheWorkingFolder) {
     EXPECT_EQ(platform::localPath(""), QString());
 }
 
+// Names the clinic's files give without a drive, as the Windows program took them from its
+// current folder.
+TEST(WinPath, FullWindowsPathsOfNamesWithoutADrive) {
+    struct Case {
+        const char* name;
+        const char* folder;
+        const char* expected;
+    } cases[] = {
+        {"2026.mdb", "C:\\DudAruvAR", "C:\\DudAruvAR\\2026.mdb"},
+        {" List2026.mdb ", "C:\\DudAruvAR\\", "C:\\DudAruvAR\\List2026.mdb"},
+        {"data\\List2026.mdb", "D:\\Kov", "D:\\Kov\\data\\List2026.mdb"},
+        {"\\Kov\\List2026.mdb", "C:\\DudAruvAR", "C:\\Kov\\List2026.mdb"},
+        {"E:\\Kov\\List2026.mdb", "C:\\DudAruvAR", "E:\\Kov\\List2026.mdb"},
+        {"\\\\server\\kov\\List", "C:\\DudAruvAR", "\\\\server\\kov\\List"},
+        {"/srv/kov/List2026.mdb", "C:\\DudAruvAR", "/srv/kov/List2026.mdb"},
+        {"", "C:\\DudAruvAR", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::fullWindowsPath(c.name, c.folder), c.expected) << c.name;
+}
+
 TEST(WinPath, CreateFolderMakesParents) {
     testenv::Drives drives;
     EXPECT_TRUE(platform::createFolder("c:\\DudAruvAR\\logfiles"));

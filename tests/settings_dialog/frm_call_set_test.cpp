@@ -164,6 +164,7 @@ TEST_F(Dialog, FramesCaptionsAndListsAsDesigned) {
     open();
     EXPECT_EQ(find<QGroupBox>("fraRoom")->title(), u(" 진료실 / 진료과 / 담당의사 "));
     EXPECT_EQ(find<QGroupBox>("fraRoom")->palette().color(QPalette::WindowText), QColor(0, 0, 192));
+    EXPECT_EQ(find<QGroupBox>("fraPosition")->title(), u(" 종료시 프로그램위치값 설정 "));
     EXPECT_EQ(find<QComboBox>("CmbC10")->count(), 27);
     EXPECT_EQ(find<QComboBox>("CmbC18")->itemText(26), u("55.치과"));
     EXPECT_EQ(find<QComboBox>("cboCallSil")->count(), 9);

@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -203,6 +205,65 @@ TEST_F(Reader, FailuresAreRetriedThenReportedAndKeepTheRightTables) {
     EXPECT_EQ(r.tables[1].count(), 0);
     EXPECT_TRUE(r.tables[2] == old[2]);
     EXPECT_EQ(r.draws, (std::vector<DrawCall>{{0, 1, "Ins1"}}));
+}
+
+// A damaged day list that still opens: its fault shows only in the answers of its queries,
+// which the message must blame on it and not on the file opened after it.
+TEST_F(Reader, ADamagedDayListIsNamedWhenItsAnswersFail) {
+    setup({{28, "C:\\Kov\\List"}, {27, "C:\\Kov\\Reserve"}, {100, "YES"}, {325, "NO"}});
+    list({{"A1", 1, "1", "08:10:00", 1}, {"A2", 1, "1", "08:20:00", 1}});
+    reserve({{"R1", 1, "08:55:00"}});
+    // A copy cut short by its last page: the file opens, its table of patients is gone.
+    QFile day(drives.path("c/Kov/List2024.mdb"));
+    ASSERT_TRUE(day.resize(day.size() - 4096));
+    for (bool apart : {false, true}) {
+        const ListReadResult r = apart ? CallListReserveRead({}, rooms("1"), kNow, local)
+                                       : CallListRead({}, rooms("1"), kNow, local);
+        ASSERT_TRUE(r.errorMessage);
+        EXPECT_TRUE(r.errorMessage->startsWith(u("오류번호 : 3078\r\n")))
+            << r.errorMessage->toStdString();
+        EXPECT_TRUE(r.errorMessage->endsWith("\r\n(C:\\Kov\\List2024.mdb)"))
+            << r.errorMessage->toStdString();
+        EXPECT_TRUE(r.setupHint.isEmpty()) << "the setup database is there";
+    }
+}
+
+// A new site: no setup database. The day list's name is the year and ".mdb", taken from the
+// program folder as the Windows program took it, never from the folder the display was
+// started in; the installer learns where the setup database was looked for.
+TEST_F(Reader, WithoutASetupDatabaseTheNamesAreTakenFromTheProgramFolder) {
+    QTemporaryDir startedIn;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(startedIn.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+    QFile stray(startedIn.filePath("2024.mdb"));
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.close();
+
+    const ListReadResult r = CallListRead({}, rooms("1"), kNow, local);
+    ASSERT_TRUE(r.errorMessage);
+    const QString dayList = drives.path("c/DudAruvAR/2024.mdb");
+    EXPECT_EQ(r.errorMessage->toStdString(),
+              u("오류번호 : 3024\r\n오류내용 : '%1' 파일을 찾을 수 없습니다.\r\n"
+                "(C:\\DudAruvAR\\2024.mdb)")
+                  .arg(dayList)
+                  .toStdString());
+    EXPECT_EQ(r.setupHint.toStdString(),
+              QString("C:\\Kov\\Setup.mdb was not found at %1: link the clinic's Kov folder to %2 "
+                      "(for a share mounted at /mnt/clinic: ln -s /mnt/clinic/Kov %2)")
+                  .arg(drives.path("c/Kov/Setup.mdb"), drives.path("c/Kov"))
+                  .toStdString());
+
+    // A setup database naming the day list without a drive: found in the program folder.
+    setup({{28, "List"}, {27, "C:\\Kov\\Reserve"}, {100, "NO"}, {325, "NO"}});
+    list({{"A1", 1, "1", "08:10:00", 1}});
+    reserve({});
+    QDir().mkpath(drives.path("c/dudaruvar"));
+    ASSERT_TRUE(
+        QFile::rename(drives.path("c/Kov/List2024.mdb"), drives.path("c/dudaruvar/List2024.mdb")));
+    const ListReadResult found = CallListRead({}, rooms("1"), kNow, local);
+    ASSERT_FALSE(found.errorMessage) << found.errorMessage->toStdString();
+    EXPECT_EQ(column(found.tables[0], Code), QStringList({"A1"}));
 }
 
 TEST_F(Reader, FiveRoomsApartNeedATableThatDoesNotExist) {
