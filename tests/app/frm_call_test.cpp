@@ -70,8 +70,9 @@ TEST_F(MainWindow, TimersHaveTheirIntervalsAndStartRules) {
         QTimer* timer;
         int interval;
         bool running;
-    } cases[] = {{w->Timer2, 100, true},   {w->Timer3, 100, false},      {w->Timer4, 7000, true},
-                 {w->Timer5, 10000, true}, {w->Timer6, 3000, true},      {w->Timer7, 3000, true},
+    } cases[] = {{w->Timer2, 100, true},   {w->findChild<QTimer*>("Timer3"), 100, false},
+                 {w->Timer4, 7000, true},  {w->Timer5, 10000, true},
+                 {w->Timer6, 3000, true},  {w->findChild<QTimer*>("Timer7"), 3000, true},
                  {w->Timer8, 60000, true}, {w->Timer_Sound, 2000, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(c.timer->interval(), c.interval) << c.timer->objectName().toStdString();
@@ -162,7 +163,7 @@ TEST_F(MainWindow, StartupStageShowsTheStartupWindowThenTheMainWindow) {
     EXPECT_FALSE(w->Timer2->isActive());
     EXPECT_TRUE(init->isVisible());
     EXPECT_FALSE(w->isVisible());
-    EXPECT_TRUE(w->Timer3->isActive());
+    EXPECT_TRUE(w->messagePump()->started());
     EXPECT_EQ(init->findChild<QLabel*>("lbIng")->text(), u("메세지 처리 준비중.."));
 
     QTest::qWait(3300); // Timer6
