@@ -118,30 +118,44 @@ void FrmCall::createTimers() {
         connect(t, &QTimer::timeout, this, tick);
     };
     make(Timer2, "Timer2", 100, &FrmCall::Timer2_Timer);
-    make(Timer3, "Timer3", 100, &FrmCall::Timer3_Timer);
     make(Timer4, "Timer4", 3000, &FrmCall::Timer4_Timer);
     make(Timer5, "Timer5", 10000, &FrmCall::Timer5_Timer);
     make(Timer6, "Timer6", 3000, &FrmCall::Timer6_Timer);
-    make(Timer7, "Timer7", 3000, &FrmCall::Timer7_Timer);
     make(Timer8, "Timer8", 60000, &FrmCall::Timer8_Timer);
     Timer_Sound = new QTimer(this);
     Timer_Sound->setObjectName("Timer_Sound");
     Timer_Sound->setInterval(2000);
     announcer_ = new voice::Announcer(Timer_Sound, this);
     // Running when the window loads, as the window was designed.
-    for (QTimer* t : {Timer2, Timer4, Timer5, Timer7, Timer8})
+    for (QTimer* t : {Timer2, Timer4, Timer5, Timer8})
         t->start();
+    readGap_.setSingleShot(true);
+    readGap_.setInterval(net::MessagePump::TickMs);
+    connect(&readGap_, &QTimer::timeout, this, [this] {
+        if (rereadPending_ && !reading_) {
+            rereadPending_ = false;
+            rereadWaitingLists();
+        }
+    });
 }
 
 void FrmCall::createMessages(quint16 port) {
-    reception_ = new net::MessageReception(Timer3, Timer4, port, this);
+    reception_ = new net::MessageReception(port, this);
+    pump_ = new net::MessagePump(*reception_, this);
     interpreter_ = new net::MessageInterpreter(SpData, Call, this);
-    connect(reception_, &net::MessageReception::messageTaken, interpreter_,
-            &net::MessageInterpreter::MessageDispatch);
-    connect(reception_, &net::MessageReception::messageTaken, this, [this](const QString& m) {
+    connect(pump_, &net::MessagePump::messageTaken, this, [this](const QString& m) {
+        inTick_ = true;
+        lastMessage_ = m;
         if (reading_)
             appliedDuringRead_ << m;
-        status_.setLastMessage(QDateTime::currentDateTime(), m);
+    });
+    connect(pump_, &net::MessagePump::messageTaken, interpreter_,
+            &net::MessageInterpreter::MessageDispatch);
+    connect(pump_, &net::MessagePump::tickDone, this, &FrmCall::finishTick);
+    connect(pump_, &net::MessagePump::repairDue, this, &FrmCall::repairLists);
+    connect(reception_, &net::MessageReception::messagesDropped, this, [this] {
+        status_.setDropped(reception_->kernelDropped(), reception_->dropped(),
+                           QDateTime::currentDateTime());
     });
     connect(
         interpreter_, &net::MessageInterpreter::drawRoomList, this,
@@ -157,7 +171,38 @@ void FrmCall::createMessages(quint16 port) {
     connect(interpreter_, &net::MessageInterpreter::rereadWaitingLists, this,
             &FrmCall::rereadWaitingLists);
     connect(interpreter_, &net::MessageInterpreter::playReceivedSound, this,
-            [](const QString& path) { platform::Sound::instance().playFileAsync(path); });
+            [this](const QString& path) {
+                // Once a tick: a burst is not a burst of sounds.
+                if (inTick_)
+                    pendingSound_ = path;
+                else
+                    platform::Sound::instance().playFileAsync(path);
+            });
+}
+
+void FrmCall::finishTick() {
+    drawPendingLists();
+    inTick_ = false;
+    if (!pendingSound_.isEmpty())
+        platform::Sound::instance().playFileAsync(pendingSound_);
+    pendingSound_.clear();
+    status_.setLastMessage(QDateTime::currentDateTime(), lastMessage_);
+}
+
+void FrmCall::drawPendingLists() {
+    if (pendingDraws_.empty())
+        return;
+    const std::map<int, PendingDraw> draws = std::exchange(pendingDraws_, {});
+    for (const auto& [panel, d] : draws)
+        if (d.table >= 0 && d.table < int(SpData.size()))
+            panels_->RoomListDraw(SpData[size_t(d.table)], panel, d.mode, Call.CallName);
+    noteShownPanels();
+}
+
+void FrmCall::repairLists(long long kernelDropped, long long queueDropped) {
+    repairPending_.kernel += kernelDropped;
+    repairPending_.queue += queueDropped;
+    rereadWaitingLists();
 }
 
 // A failed bind is told once; the lists still come from the databases. The message does not
@@ -366,12 +411,13 @@ void FrmCall::revealNewScreen() {
 }
 
 void FrmCall::rereadWaitingLists() {
-    if (reading_ || !tickSinceRead_) {
+    if (reading_ || readGap_.isActive()) {
         rereadPending_ = true;
         return;
     }
     reading_ = true;
     appliedDuringRead_.clear();
+    repairInRead_ = std::exchange(repairPending_, {});
     if (readThread_.joinable())
         readThread_.join();
     const bool apart = KovCall::NumberValue(KovCall::SetupValue[12]) == 1;
@@ -419,12 +465,28 @@ void FrmCall::applyListRead(const waiting::ListReadResult& r) {
         }
     }
     reading_ = false;
-    tickSinceRead_ = false;
+    readGap_.start();
     status_.setLastRead(readStarted_, readClock_.elapsed(), r.errorMessage.value_or(QString()),
                         r.setupHint);
     noteShownPanels();
     if (r.errorMessage)
         showReadError(*r.errorMessage, r.setupHint);
+    if (const long long dropped = repairInRead_.kernel + repairInRead_.queue) {
+        const QString drops = QStringLiteral("%1 messages dropped in a burst (%2 by the kernel, "
+                                             "%3 by the full queue)")
+                                  .arg(dropped)
+                                  .arg(repairInRead_.kernel)
+                                  .arg(repairInRead_.queue);
+        if (r.errorMessage) {
+            platform::logEvent(drops + ": the waiting lists could not be read again to repair "
+                                       "them; the next read will");
+        } else {
+            platform::logEvent(drops + ": the waiting lists were read again and show what the "
+                                       "databases hold");
+            status_.setRepaired(QDateTime::currentDateTime());
+        }
+        repairInRead_ = {};
+    }
     // A read still to come brings the lists of the new settings; the screen waits for it.
     if (!rereadPending_)
         revealNewScreen();
@@ -450,6 +512,12 @@ void FrmCall::showReadError(const QString& error, const QString& hint) {
 }
 
 void FrmCall::RoomListDraw(int table, int panel, const QString& mode) {
+    if (inTick_ && mode != "Call") {
+        pendingDraws_[panel] = {table, mode};
+        return;
+    }
+    // What the messages before a call changed is on screen before the call.
+    drawPendingLists();
     if (table >= 0 && table < int(SpData.size()))
         panels_->RoomListDraw(SpData[size_t(table)], panel, mode, Call.CallName);
     noteShownPanels();
@@ -460,8 +528,11 @@ void FrmCall::RoomListDraw(int table, int panel, const QString& mode) {
 void FrmCall::CallPopupShow() {
     Timer8->stop();
     status_.setLastCall(QDateTime::currentDateTime(), Call.CallName, Call.CallRoom);
-    if (callPopup_->show(Call.CallName, Call.CallRoom, RoomNo[0]))
+    if (callPopup_->show(Call.CallName, Call.CallRoom, RoomNo[0])) {
         Timer4->start();
+        // The messages behind the call wait until its popup is gone.
+        pump_->pause([this] { return Timer4->isActive(); });
+    }
     // The call must be on screen before it is heard. Pending events run once here; the pump
     // does not hand over the next message in the middle of this one.
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -549,26 +620,17 @@ void FrmCall::Timer2_Timer() {
     rereadWaitingLists();
     if (FrmInitialize_)
         FrmInitialize_->setProgress(QString::fromUtf8("메세지 처리 준비중.."));
-    Timer3->setInterval(100);
-    Timer3->start();
-    for (QTimer* t : {Timer4, Timer7, Timer5, Timer6})
+    for (QTimer* t : {Timer4, Timer5, Timer6})
         t->start();
-}
-
-void FrmCall::Timer3_Timer() {
-    reception_->Timer3_Timer();
-    tickSinceRead_ = true;
-    if (rereadPending_ && !reading_) {
-        rereadPending_ = false;
-        rereadWaitingLists();
-    }
+    // The start-up period holds the messages as a call's popup does.
+    pump_->start();
+    pump_->pause([this] { return Timer4->isActive(); });
 }
 
 void FrmCall::Timer4_Timer() {
     Timer4->stop();
     callPopup_->hide();
-    if (!Timer3->isActive())
-        Timer3->start();
+    pump_->resume();
 }
 
 void FrmCall::Timer5_Timer() {
@@ -593,10 +655,6 @@ void FrmCall::startTvProgram(const QString& command) {
     QString reason;
     if (!command.isEmpty() && !tv_->start(command, &reason))
         showTvProgramError(command, reason);
-}
-
-void FrmCall::Timer7_Timer() {
-    reception_->Timer7_Timer();
 }
 
 void FrmCall::Timer8_Timer() {
@@ -667,6 +725,7 @@ void FrmCall::endProgram() {
         IniWrite("FormSet", "Top", QString::number(screen::units(y())));
     }
     ending_ = true;
+    pump_->stop();
     for (QTimer* t : findChildren<QTimer*>())
         t->stop();
     tv_->close(IniRead("실행할프로그램설정", "프로그램", ""));

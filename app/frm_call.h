@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/message_interpreter.h"
+#include "net/message_pump.h"
 #include "net/message_reception.h"
 #include "waiting/call_list_reader.h"
 #include "waiting/wait_table.h"
@@ -16,6 +17,7 @@
 
 #include <QStringList>
 
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -56,7 +58,7 @@ public:
     // Re-reads the waiting lists with the reader the settings choose. The read runs off this
     // thread while messages go on being applied; its tables, with the table changes of those
     // messages applied again on top, its redraws and its message are applied here in one step.
-    // A request while a read runs starts one more read after it, once the pump has ticked.
+    // A request while a read runs starts one more read a pump tick after it.
     void rereadWaitingLists();
     bool readingWaitingLists() const { return reading_; }
     // The reading helper and its time limit per request (the defaults: kovcall-query beside the
@@ -66,7 +68,8 @@ public:
     void MenuModeSwitch();
     // Draws waiting table SpData(table) into room panel `panel`; mode "Call" marks the drawing
     // that follows a call and goes on to the call popup; the current-patient box then shows
-    // the called patient's name (Call.CallName).
+    // the called patient's name (Call.CallName). Within a pump tick a panel is drawn once, at the
+    // tick's end or before a call, however many messages changed it.
     void RoomListDraw(int table, int panel, const QString& mode);
     // Shows the last call (popup or panel over the ticker) and starts its announcement.
     void CallPopupShow();
@@ -76,6 +79,7 @@ public:
     voice::Announcer* announcer() const { return announcer_; }
     screen::RoomPanels* roomPanels() const { return panels_; }
     net::MessageReception* messageReception() const { return reception_; }
+    net::MessagePump* messagePump() const { return pump_; }
     net::MessageInterpreter* messageInterpreter() const { return interpreter_; }
     screen::Background* background() const { return background_; }
     // What the display tells installers; main() keeps the status file of the running display.
@@ -97,11 +101,9 @@ public:
     bool modeFlag = false;
 
     QTimer* Timer2;
-    QTimer* Timer3;
     QTimer* Timer4;
     QTimer* Timer5;
     QTimer* Timer6;
-    QTimer* Timer7;
     QTimer* Timer8;
     QTimer* Timer_Sound;
 
@@ -135,12 +137,16 @@ private:
     void startTvProgram(const QString& command);
 
     void Timer2_Timer();
-    void Timer3_Timer();
     void Timer4_Timer();
     void Timer5_Timer();
     void Timer6_Timer();
-    void Timer7_Timer();
     void Timer8_Timer();
+    // The end of a pump tick: the panels its messages changed are drawn, the received sound is
+    // played once, the status takes the last message.
+    void finishTick();
+    void drawPendingLists();
+    // Messages were dropped in a burst that has now passed: the lists are read again.
+    void repairLists(long long kernelDropped, long long queueDropped);
 
     void applyWindowShape(bool channelMode);
     void placeTicker(bool channelMode);
@@ -171,8 +177,24 @@ private:
     bool revealAfterRead_ = false;
     QString tvCommand_;
     bool rereadPending_ = false;
-    // False from a read's end to the next pump tick: reads never follow each other back to back.
-    bool tickSinceRead_ = true;
+    // Runs from a read's end for one pump tick: reads never follow each other back to back.
+    QTimer readGap_{this};
+    // Drops the next read repairs, and those the running read repairs.
+    struct Drops {
+        long long kernel = 0;
+        long long queue = 0;
+    };
+    Drops repairPending_;
+    Drops repairInRead_;
+    // Within a pump tick: panels to draw at its end, the received sound to play.
+    bool inTick_ = false;
+    struct PendingDraw {
+        int table;
+        QString mode;
+    };
+    std::map<int, PendingDraw> pendingDraws_;
+    QString pendingSound_;
+    QString lastMessage_;
     // The messages applied while the read runs, for its result.
     QStringList appliedDuringRead_;
     QString readHelper_;
@@ -197,6 +219,7 @@ private:
     screen::RoomPanels* panels_ = nullptr;
     screen::TvProgram* tv_ = nullptr;
     net::MessageReception* reception_ = nullptr;
+    net::MessagePump* pump_ = nullptr;
     net::MessageInterpreter* interpreter_ = nullptr;
     screen::Background* background_ = nullptr;
 

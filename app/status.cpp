@@ -134,6 +134,20 @@ void Status::setLastCall(const QDateTime& time, const QString& name, const QStri
     set("lastCall", QJsonObject{{"time", timeValue(time)}, {"name", name}, {"room", room}});
 }
 
+void Status::setDropped(long long kernel, long long queue, const QDateTime& last) {
+    QJsonObject dropped = json_.value("dropped").toObject();
+    dropped.insert("kernel", kernel);
+    dropped.insert("queue", queue);
+    dropped.insert("last", timeValue(last));
+    set("dropped", dropped);
+}
+
+void Status::setRepaired(const QDateTime& time) {
+    QJsonObject dropped = json_.value("dropped").toObject();
+    dropped.insert("repaired", timeValue(time));
+    set("dropped", dropped);
+}
+
 void Status::setSoundServer(SoundServer state, const QDateTime& since) {
     if (json_.value("sound").toObject().value("state").toString() == soundServerName(state))
         return;
@@ -343,6 +357,24 @@ int printStatus(bool json) {
                            : QString("%1  %2, room %3")
                                  .arg(localTime(call.value("time")), call.value("name").toString(),
                                       call.value("room").toString()));
+    const QJsonObject dropped = s.value("dropped").toObject();
+    if (!dropped.isEmpty()) {
+        const qint64 kernel = dropped.value("kernel").toInteger();
+        const qint64 queue = dropped.value("queue").toInteger();
+        const auto time = [&](const char* key) {
+            return QDateTime::fromString(dropped.value(key).toString(), Qt::ISODateWithMs);
+        };
+        const bool repaired = time("repaired").isValid() && time("repaired") >= time("last");
+        line("Dropped:",
+             QString("%1 messages in bursts (%2 by the kernel, %3 by the full queue), "
+                     "the last %4; %5")
+                 .arg(kernel + queue)
+                 .arg(kernel)
+                 .arg(queue)
+                 .arg(localTime(dropped.value("last")))
+                 .arg(repaired ? "lists read again " + localTime(dropped.value("repaired"))
+                               : QString("lists to be read again")));
+    }
     const QJsonObject sound = s.value("sound").toObject();
     const QString soundState = sound.value("state").toString("unknown");
     line("Sound server:", sound.contains("since")

@@ -55,6 +55,11 @@ public:
     void setLastRead(const QDateTime& started, qint64 durationMs, const QString& error,
                      const QString& hint = {});
     void setLastCall(const QDateTime& time, const QString& name, const QString& room);
+    // Messages dropped in bursts since the start, by the kernel (the socket's buffer was full)
+    // and by the full queue, and the time of the last drop.
+    void setDropped(long long kernel, long long queue, const QDateTime& last);
+    // The waiting lists were read again after drops: they show what the databases hold.
+    void setRepaired(const QDateTime& time);
     void setSoundServer(SoundServer state, const QDateTime& since);
     // The error messages the screen shows, oldest first.
     void setScreenErrors(const QStringList& texts);

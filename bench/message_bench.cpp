@@ -6,6 +6,7 @@
 #include "app/frm_call.h"
 #include "app/status.h"
 #include "config/kovcall.h"
+#include "net/message_pump.h"
 #include "net/message_reception.h"
 #include "platform/codepage.h"
 #include "screen/room_panels.h"
@@ -16,7 +17,6 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -58,8 +58,7 @@ void BM_StoreOneDatagram(benchmark::State& state) {
     const QString folder = clinic().dir.path() + "/c/dudaruvar/logfiles";
     if (!logged)
         QDir(folder).removeRecursively();
-    QTimer timer3, timer4;
-    net::MessageReception reception(&timer3, &timer4, 0);
+    net::MessageReception reception(0);
     const QByteArray datagram =
         platform::toCp949(QString::fromUtf8("<1^Ins1^123^홍길동^1^2^093015^1>"));
     for (auto _ : state) {
@@ -113,10 +112,11 @@ void BM_DispatchIns1IntoAFullTable(benchmark::State& state) {
 }
 BENCHMARK(BM_DispatchIns1IntoAFullTable)->Arg(0)->Arg(1)->ArgName("masked")->UseRealTime();
 
-// One message as the pump hands it on, with and without the status file kept: the display's
-// own status (last message, panels) follows every message and the file is replaced at most
-// once a second. Events are processed after each message in both runs, so the writer's timer
-// fires when due; compare the two runs' times.
+// One message as the pump hands it on in a tick of its own (the end of a tick draws what the
+// message changed), with and without the status file kept: the display's own status (last
+// message, panels) follows every tick and the file is replaced at most once a second. Events
+// are processed after each message in both runs, so the writer's timer fires when due; compare
+// the two runs' times.
 void BM_TakeIns1IntoAFullTable(benchmark::State& state) {
     static Display display;
     QTemporaryDir stateDir;
@@ -124,13 +124,14 @@ void BM_TakeIns1IntoAFullTable(benchmark::State& state) {
     if (state.range(0) != 0)
         writer = std::make_unique<app::StatusWriter>(display.frm->status(),
                                                      stateDir.filePath("kovcall/status.json"));
-    net::MessageReception* reception = display.frm->messageReception();
+    net::MessagePump* pump = display.frm->messagePump();
     int i = 0;
     for (auto _ : state) {
         const int code = 1 + (i * 37) % 300;
-        emit reception->messageTaken(QString::fromUtf8("<1^Ins1^%1^환자%1^1^1^%2^1>")
-                                         .arg(code)
-                                         .arg(timeText((i * 53) % 300)));
+        emit pump->messageTaken(QString::fromUtf8("<1^Ins1^%1^환자%1^1^1^%2^1>")
+                                    .arg(code)
+                                    .arg(timeText((i * 53) % 300)));
+        emit pump->tickDone();
         QCoreApplication::processEvents();
         ++i;
     }
@@ -139,6 +140,28 @@ void BM_TakeIns1IntoAFullTable(benchmark::State& state) {
     state.counters["pct_of_tick"] = percentOfTick();
 }
 BENCHMARK(BM_TakeIns1IntoAFullTable)->Arg(0)->Arg(1)->ArgName("status")->UseRealTime();
+
+// A burst as one pump tick hands it on: a thousand messages of the full table's patients, then
+// the tick's end, which draws the changed panel once. "messages_per_s" is messages applied per
+// second of the screen thread's time; compare with the inverse of BM_TakeIns1IntoAFullTable,
+// a message in a tick of its own.
+void BM_TickOfAThousandIns1(benchmark::State& state) {
+    static Display display;
+    net::MessagePump* pump = display.frm->messagePump();
+    int i = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 1000; ++k, ++i) {
+            const int code = 1 + (i * 37) % 300;
+            emit pump->messageTaken(QString::fromUtf8("<1^Ins1^%1^환자%1^1^1^%2^1>")
+                                        .arg(code)
+                                        .arg(timeText((i * 53) % 300)));
+        }
+        emit pump->tickDone();
+    }
+    state.counters["messages_per_s"] =
+        benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_TickOfAThousandIns1)->UseRealTime();
 
 // One replacement of the status file of a display with two rooms, a message, a read and a
 // call, against the second that passes at least between two of them.

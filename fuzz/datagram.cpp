@@ -4,9 +4,8 @@
 #include "config/kovcall.h"
 #include "fuzz/fuzz_support.h"
 #include "net/message_interpreter.h"
+#include "net/message_pump.h"
 #include "net/message_reception.h"
-
-#include <QTimer>
 
 namespace {
 
@@ -14,12 +13,13 @@ struct Display {
     waiting::SpData tables;
     net::CallFields call;
     net::MessageInterpreter interpreter{tables, call};
-    QTimer timer3, timer4;
-    net::MessageReception reception{&timer3, &timer4, 0};
+    net::MessageReception reception{0};
+    net::MessagePump pump{reception};
     bool badPanel = false;
 
     Display() {
-        QObject::connect(&reception, &net::MessageReception::messageTaken, &interpreter,
+        pump.start();
+        QObject::connect(&pump, &net::MessagePump::messageTaken, &interpreter,
                          &net::MessageInterpreter::MessageDispatch);
         auto panelOk = [this](int panel) { badPanel = badPanel || panel < 1 || panel > 8; };
         QObject::connect(&interpreter, &net::MessageInterpreter::drawRoomList,
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const QByteArray& datagram : input.split('\0'))
         d.reception.Winsock1_DataArrival(datagram);
     for (int guard = 0; d.reception.queued() > 0 && guard < 100000; ++guard)
-        d.reception.Timer3_Timer();
+        d.pump.tick();
     fuzz::check(d.reception.queued() == 0, "queue not emptied", input);
     fuzz::check(!d.badPanel, "a panel outside 1..8", input);
     for (const auto& t : d.tables) {

@@ -13,7 +13,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -304,19 +304,28 @@ bool HelperReader::start() {
     int sv[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
         return false;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, sv[1], 0);
-    posix_spawn_file_actions_adddup2(&fa, sv[1], 1);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     const QByteArray prog = QFile::encodeName(helper_);
     char arg1[] = "--batch";
     char* argv[] = {const_cast<char*>(prog.constData()), arg1, nullptr};
-    pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, prog.constData(), &fa, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&fa);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only calls that are safe after fork in a threaded program, up to exec. The helper
+        // ends with the display however the display ends, also when the kill finds it blocked
+        // on a file that stopped answering, where no closed pipe would reach it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+        ::dup2(sv[1], 0);
+        ::dup2(sv[1], 1);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0)
+            ::dup2(null, 2);
+        ::execve(prog.constData(), argv, environ);
+        ::_exit(127);
+    }
     ::close(sv[1]);
-    if (rc != 0) {
+    if (pid < 0) {
         ::close(sv[0]);
         return false;
     }

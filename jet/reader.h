@@ -37,7 +37,8 @@ constexpr int DefaultTimeoutMs = 20000;
 Error timeoutError(const QString& path, int timeoutMs);
 
 // Runs them in a kovcall-query --batch process that lives as long as this object and is
-// started again after it died. Use it from one thread at a time.
+// started again after it died. The process never outlives the thread that started it (nor the
+// display, however that ends): use the object from the thread that made it.
 class HelperReader : public Reader {
 public:
     // helper: the kovcall-query program; empty finds it beside the running program.

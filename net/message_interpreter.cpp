@@ -61,20 +61,25 @@ bool MessageInterpreter::reservationsApart() const {
     return NumberValue(SetupValue[12]) == 1;
 }
 
-void MessageInterpreter::MessageDispatch(const QString& message) {
+MessageHead SplitHead(const QString& message) {
     const qsizetype close = message.indexOf('>');
     const QString content = close < 0 ? message.mid(1) : message.mid(1, close - 1);
     const QStringList head = SplitUpTo(content, '^', 3);
-    const QString source = head.value(0);
-    const QString command = head.value(1);
-    const QString body = head.size() > 2 ? content.mid(source.size() + command.size() + 2) : "";
+    MessageHead h{head.value(0), head.value(1), QString()};
+    if (head.size() > 2)
+        h.body = content.mid(h.source.size() + h.command.size() + 2);
+    return h;
+}
 
+void MessageInterpreter::MessageDispatch(const QString& message) {
+    const MessageHead head = SplitHead(message);
+    const QString& command = head.command;
     if (command == "List")
         emit rereadWaitingLists();
     else if (command == "All" || command == "Call")
-        RecordListApply(body, source, command);
+        RecordListApply(head.body, head.source, command);
     else
-        RecordApply(body, source, command, QString());
+        RecordApply(head.body, head.source, command, QString());
 
     if (command != "Call")
         receivedSound();

@@ -75,6 +75,14 @@ private:
     CallFields& call_;
 };
 
+// The head of a message "<source^command^body>": the source field, the command and the body.
+struct MessageHead {
+    QString source;
+    QString command;
+    QString body;
+};
+MessageHead SplitHead(const QString& message);
+
 // Name of a patient as the display shows it: the text after the first "-", then before the
 // first "(".
 QString CleanName(const QString& name);

@@ -79,26 +79,41 @@ QByteArray MessageLog::lineText(const QByteArray& datagram, const QString& text)
 }
 
 void MessageLog::write(const QByteArray& datagram, const QString& text) {
-    const QDateTime now = clock_();
-    // One path resolution per message: the folder is the file's parent, matched as it exists.
-    const QString path = platform::localPath(fileName(now.date()));
+    add(datagram, text);
+    flush();
+}
+
+void MessageLog::add(const QByteArray& datagram, const QString& text) {
+    added_.push_back(Received{clock_(), datagram, text});
+}
+
+void MessageLog::flush() {
+    if (added_.empty() && waiting_.empty())
+        return;
+    const QDate today = added_.empty() ? waiting_.back().day : added_.back().time.date();
+    // One path resolution per write: the folder is the file's parent, matched as it exists.
+    const QString path = platform::localPath(fileName(today));
     if (!QFileInfo(QFileInfo(path).path()).isDir()) {
         // Logging is switched off by removing the folder; what waited goes with it.
+        added_.clear();
         waiting_.clear();
         failing_ = false;
         return;
     }
-    QByteArray line = now.time().toString("HH:mm:ss").toLatin1();
-    line += "  ";
-    line += lineText(datagram, text);
-    line += "\r\n";
-    waiting_.push_back(Line{now.date(), std::move(line)});
+    for (const Received& r : added_) {
+        QByteArray line = r.time.time().toString("HH:mm:ss").toLatin1();
+        line += "  ";
+        line += lineText(r.datagram, r.text);
+        line += "\r\n";
+        waiting_.push_back(Line{r.time.date(), std::move(line)});
+    }
+    added_.clear();
     while (waiting_.size() > MaxWaitingLines)
         waiting_.pop_front();
-    flush(now.date(), path);
+    writeWaiting(today, path);
 }
 
-bool MessageLog::flush(const QDate& today, const QString& todaysPath) {
+bool MessageLog::writeWaiting(const QDate& today, const QString& todaysPath) {
     while (!waiting_.empty()) {
         const QDate day = waiting_.front().day;
         const QString path = day == today ? todaysPath : platform::localPath(fileName(day));

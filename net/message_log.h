@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <vector>
 
 namespace net {
 
@@ -26,8 +27,12 @@ public:
     // Windows path of the log file of one day.
     static QString fileName(const QDate& day);
 
-    // Logs one accepted datagram: its bytes and their decoded text.
+    // Logs one accepted datagram at once: its bytes and their decoded text.
     void write(const QByteArray& datagram, const QString& text);
+    // The same in two steps, for many datagrams: add stamps each with the time it is received,
+    // flush writes what was added (nothing while logging is off), one write per day's file.
+    void add(const QByteArray& datagram, const QString& text);
+    void flush();
 
     // The message part of a log line. Characters below U+0020 and U+007F are written \r, \n, \t
     // or \xNN, a backslash as \\, and every byte that is not valid CP949 as \xNN, so the line
@@ -41,9 +46,16 @@ private:
         QDate day;
         QByteArray bytes;
     };
-    bool flush(const QDate& today, const QString& todaysPath);
+    bool writeWaiting(const QDate& today, const QString& todaysPath);
+
+    struct Received {
+        QDateTime time;
+        QByteArray datagram;
+        QString text;
+    };
 
     Clock clock_;
+    std::vector<Received> added_;
     std::deque<Line> waiting_;
     bool failing_ = false;
 };

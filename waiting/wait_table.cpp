@@ -25,7 +25,10 @@ QString Patient::column(int c) const {
     }
 }
 
-WaitTable::WaitTable() : rows_(Rows) {}
+WaitTable::WaitTable() : rows_(Rows) {
+    // Room for the row an insert adds before the last one goes.
+    rows_.reserve(Rows + 1);
+}
 
 void WaitTable::empty() {
     std::fill(rows_.begin(), rows_.end(), Patient{});
@@ -33,7 +36,7 @@ void WaitTable::empty() {
 
 void WaitTable::writeRow(int n, const Patient& p) {
     if (n >= 1 && n <= Rows)
-        rows_[size_t(n - 1)] = p;
+        rows_[n - 1] = p;
 }
 
 void WaitTable::sort(int n) {
@@ -42,13 +45,34 @@ void WaitTable::sort(int n) {
                      [](const Patient& a, const Patient& b) { return a.time < b.time; });
 }
 
+namespace {
+
+// have.toLower() == lowered, without making a lower-case copy of the usual ASCII code.
+bool equalsLowered(QStringView have, const QString& lowered) {
+    if (!std::all_of(have.begin(), have.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return have.toString().toLower() == lowered;
+    if (have.size() != lowered.size())
+        return false;
+    for (qsizetype i = 0; i < have.size(); ++i) {
+        const char16_t c = have[i].unicode();
+        if (char16_t(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c) != lowered[i].unicode())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int WaitTable::findByCode(const QString& code) const {
     const QString want = code.trimmed().toLower();
+    // A burst searches every table for every message: no copies per row.
     for (int r = 0; r < Rows; ++r) {
-        const QString have = rows_[size_t(r)].code.trimmed();
+        QStringView have(rows_[r].code);
+        if (!have.isEmpty() && (have.front().isSpace() || have.back().isSpace()))
+            have = have.trimmed();
         if (have.isEmpty())
             return 0;
-        if (have.toLower() == want)
+        if (equalsLowered(have, want))
             return r + 1;
     }
     return 0;
@@ -57,16 +81,16 @@ int WaitTable::findByCode(const QString& code) const {
 void WaitTable::deleteRow(int r) {
     if (r < 1 || r > Rows)
         return;
-    rows_.erase(rows_.begin() + (r - 1));
+    rows_.remove(r - 1);
     rows_.emplace_back();
 }
 
 bool WaitTable::insertInTimeOrder(const Patient& p) {
     for (int j = 0; j < Rows; ++j) {
-        const QString& t = rows_[size_t(j)].time;
+        const QString& t = rows_.at(j).time;
         if (t.isEmpty() || p.time < t) {
-            rows_.insert(rows_.begin() + j, p);
-            rows_.pop_back();
+            rows_.insert(j, p);
+            rows_.removeLast();
             return true;
         }
     }
@@ -76,12 +100,12 @@ bool WaitTable::insertInTimeOrder(const Patient& p) {
 QString WaitTable::cell(int row, int column) const {
     if (row < 1 || row > Rows)
         return {};
-    return rows_[size_t(row - 1)].column(column);
+    return rows_.at(row - 1).column(column);
 }
 
 int WaitTable::count() const {
     int n = 0;
-    while (n < Rows && !(rows_[size_t(n)].name.isEmpty() && rows_[size_t(n)].code.isEmpty()))
+    while (n < Rows && !(rows_.at(n).name.isEmpty() && rows_.at(n).code.isEmpty()))
         ++n;
     return n;
 }

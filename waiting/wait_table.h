@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <array>
-#include <vector>
 
 namespace waiting {
 
@@ -14,6 +14,13 @@ struct Patient {
     QString column(int c) const;
     bool operator==(const Patient&) const = default;
 };
+
+} // namespace waiting
+
+// Rows move by memmove when one is inserted or deleted: a burst moves patients all the time.
+Q_DECLARE_TYPEINFO(waiting::Patient, Q_RELOCATABLE_TYPE);
+
+namespace waiting {
 
 // One room's waiting patients: exactly 300 rows of six text cells. Occupied rows are one block
 // from row 1; rows after it are empty.
@@ -45,7 +52,7 @@ public:
     bool operator==(const WaitTable& other) const { return rows_ == other.rows_; }
 
 private:
-    std::vector<Patient> rows_; // index 0 is row 1
+    QList<Patient> rows_; // index 0 is row 1
 };
 
 // The eight tables SpData(0..7): table k holds the room at position k + 1 of the room digit

@@ -103,8 +103,8 @@ TEST_F(CallPopupTest, OverTheTickerThePanelTakesTheTickersPlaceUntilTimer4) {
                 "[전환시간설정]\r\n화면대기=1\r\n[진료실설정]\r\n진료실1=1\r\n진료실2=1\r\n");
     auto* ticker = w->findChild<screen::Ticker*>("pnlHosInfo");
     const QRect tickerRect = ticker->geometry();
-    w->Timer3->stop();
     call(*w, "홍길동", "2");
+    EXPECT_TRUE(w->messagePump()->paused());
     QWidget* panel = w->callPopup()->pnlCall();
     EXPECT_FALSE(ticker->isVisible());
     EXPECT_TRUE(panel->isVisible());
@@ -115,22 +115,22 @@ TEST_F(CallPopupTest, OverTheTickerThePanelTakesTheTickersPlaceUntilTimer4) {
     EXPECT_EQ(pic->geometry(), QRect((tickerRect.width() - 463) / 2, (45 - 43) / 2, 463, 43));
     EXPECT_FALSE(w->callPopup()->popup()->isVisible());
 
-    // Timer4's end gives the ticker back and restarts the pump.
+    // Timer4's end gives the ticker back and lets the pump go on.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer4->isActive(); }, 3000));
     EXPECT_TRUE(ticker->isVisible());
     EXPECT_FALSE(panel->isVisible());
-    EXPECT_TRUE(w->Timer3->isActive());
+    EXPECT_FALSE(w->messagePump()->paused());
 }
 
 TEST_F(CallPopupTest, NotShownTheCallOnlyGoesOn) {
     auto w =
         display("[호출화면보일부분설정]\r\n호출화면보일부분0=False\r\n호출화면보일부분2=True\r\n");
-    w->Timer3->start();
+    w->messagePump()->start();
     call(*w, "홍길동", "2");
     EXPECT_FALSE(w->callPopup()->popup()->isVisible());
     EXPECT_FALSE(w->callPopup()->pnlCall()->isVisible());
     EXPECT_FALSE(w->Timer4->isActive());
-    EXPECT_TRUE(w->Timer3->isActive()); // the pump is not paused
+    EXPECT_FALSE(w->messagePump()->paused());
 }
 
 TEST_F(CallPopupTest, RoomNameModeShowsTheRoomsName) {

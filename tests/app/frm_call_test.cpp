@@ -90,8 +90,9 @@ TEST_F(MainWindow, TimersHaveTheirIntervalsAndStartRules) {
         QTimer* timer;
         int interval;
         bool running;
-    } cases[] = {{w->Timer2, 100, true},   {w->Timer3, 100, false},      {w->Timer4, 7000, true},
-                 {w->Timer5, 10000, true}, {w->Timer6, 3000, true},      {w->Timer7, 3000, true},
+    } cases[] = {{w->Timer2, 100, true},   {w->findChild<QTimer*>("Timer3"), 100, false},
+                 {w->Timer4, 7000, true},  {w->Timer5, 10000, true},
+                 {w->Timer6, 3000, true},  {w->findChild<QTimer*>("Timer7"), 3000, true},
                  {w->Timer8, 60000, true}, {w->Timer_Sound, 2000, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(c.timer->interval(), c.interval) << c.timer->objectName().toStdString();
@@ -186,6 +187,7 @@ TEST_F(MainWindow, StartupStageShowsTheStartupWindowThenTheMainWindow) {
     // The one-shot start-up stage: the start-up window with its text, the main window hidden.
     ASSERT_TRUE(QTest::qWaitFor([&] { return init->isVisible(); }, 10000));
     EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(w->messagePump()->started());
     EXPECT_EQ(init->findChild<QLabel*>("lbIng")->text(), u("메세지 처리 준비중.."));
 
     // Three seconds later the main window replaces it.

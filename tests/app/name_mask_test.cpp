@@ -37,7 +37,7 @@ protected:
         drives.write("c/dudaruvar/KovCall.ini", platform::toCp949(u(TwoRooms) + u(extra)));
         w = std::make_unique<FrmCall>(nullptr, 0);
         ASSERT_TRUE(w->load());
-        for (QTimer* t : {w->Timer2, w->Timer3, w->Timer4, w->Timer6, w->Timer8})
+        for (QTimer* t : {w->Timer2, w->Timer4, w->Timer6, w->Timer8})
             t->stop();
         w->show();
     }

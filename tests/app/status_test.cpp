@@ -93,3 +93,43 @@ TEST(StatusReport, ADisplayWithoutASignOfLifeForMinutesIsNotAnswering) {
         EXPECT_TRUE(run.output.contains(c.says)) << run.output.toStdString();
     }
 }
+
+// Messages dropped in a burst are told with their counts, and whether the lists were read again
+// since; they leave a display healthy, as the read after the burst repairs the lists.
+TEST(StatusReport, DropsAreToldWithTheirRepair) {
+    const QDateTime dropped = QDateTime::currentDateTime().addSecs(-30);
+    struct Case {
+        const char* what;
+        bool drops;
+        qint64 repairedSecondsAfter; // < 0: not repaired
+        const char* says;
+    };
+    const Case cases[] = {
+        {"no drops", false, -1, nullptr},
+        {"a repair to come", true, -1,
+         "7 messages in bursts (2 by the kernel, 5 by the full "
+         "queue), the last "},
+        {"repaired", true, 2, "; lists read again "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testenv::Drives drives;
+        app::Status status;
+        app::StatusWriter writer(status, app::statusFilePath());
+        status.setAlive(QDateTime::currentDateTime());
+        if (c.drops)
+            status.setDropped(2, 5, dropped);
+        if (c.repairedSecondsAfter >= 0)
+            status.setRepaired(dropped.addSecs(c.repairedSecondsAfter));
+        writer.flush();
+        const testenv::ToolRun run = testenv::runTool("kovcall", {"--status"});
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+        EXPECT_EQ(run.output.contains("Dropped:"), c.drops) << run.output.toStdString();
+        if (c.says) {
+            EXPECT_TRUE(run.output.contains(c.says)) << run.output.toStdString();
+        }
+        EXPECT_EQ(run.output.contains("lists to be read again"),
+                  c.drops && c.repairedSecondsAfter < 0)
+            << run.output.toStdString();
+    }
+}

@@ -72,10 +72,8 @@ std::optional<Popup> callAndGrab(qint64 pid, const QByteArray& datagram) {
 } // namespace
 
 TEST(DisplayCodepage, BytesOutsideCp949AreLoggedAsTheyCameAndTheFieldsAfterThemStayPut) {
-    if (QGuiApplication::platformName() != "xcb")
-        GTEST_SKIP() << "needs an X display";
-    if (!nettest::enterPrivateNetwork())
-        GTEST_SKIP() << "needs a network namespace of its own (root) for port 9030";
+    if (const QString why = nettest::enterDisplayTest(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     testenv::Drives drives;
     QDir().mkpath(drives.path("c/dudaruvar/logfiles"));
     drives.write(

@@ -41,10 +41,8 @@ QImage menuButton(const QString& window) {
 } // namespace
 
 TEST(DisplayFlood, KeepsRunningAndDrawingAndLogsEveryAcceptedMessageInOrder) {
-    if (QGuiApplication::platformName() != "xcb")
-        GTEST_SKIP() << "needs an X display";
-    if (!nettest::enterPrivateNetwork())
-        GTEST_SKIP() << "needs a network namespace of its own (root) for port 9030";
+    if (const QString why = nettest::enterDisplayTest(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     testenv::Drives drives;
     QDir().mkpath(drives.path("c/dudaruvar/logfiles"));
     drives.write("c/dudaruvar/KovCall.ini",

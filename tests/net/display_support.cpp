@@ -4,6 +4,7 @@
 #include "tests/support/test_env.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QThread>
 
 namespace nettest {
@@ -21,6 +22,14 @@ bool flatImage(const QImage& image) {
             if (image.pixel(x, y) != image.pixel(0, 0))
                 return false;
     return true;
+}
+
+QString enterDisplayTest() {
+    if (QGuiApplication::platformName() != "xcb")
+        return "needs an X display";
+    if (!enterPrivateNetwork())
+        return "needs a network namespace of its own (root) for port 9030";
+    return {};
 }
 
 DisplayProcess::~DisplayProcess() {

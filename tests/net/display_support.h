@@ -14,6 +14,11 @@ QString runProgram(const QString& program, const QStringList& args);
 // True when every pixel has the colour of the first.
 bool flatImage(const QImage& image);
 
+// Why the display program cannot be tested here: no X server, or no network namespace of its own
+// (root) for port 9030. Where it can, the calling thread has entered such a namespace and the
+// text is empty.
+QString enterDisplayTest();
+
 // build/bin/kovcall run in the current drives folder; ended when the object goes.
 class DisplayProcess {
 public:

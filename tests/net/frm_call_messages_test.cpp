@@ -103,7 +103,7 @@ TEST_F(MainWindow, HoldsMessagesWhileTheCallPopupTimerRunsAndGoesOnAfterIt) {
     ASSERT_TRUE(waitUntil([&] { return frm->messageReception()->queued() == 1; }));
     ASSERT_TRUE(frm->Timer4->isActive());
     EXPECT_FALSE(listed("2"));
-    EXPECT_FALSE(frm->Timer3->isActive());
+    EXPECT_TRUE(frm->messagePump()->paused());
 
     ASSERT_TRUE(waitUntil([&] { return listed("2"); }));
     EXPECT_FALSE(frm->Timer4->isActive());
@@ -126,8 +126,8 @@ TEST_F(MainWindow, ToldOnceWhenThePortIsTakenAndWorksOn) {
     EXPECT_TRUE(frm->messageReception()->SocketBound);
 
     // The lists go on; no second box comes.
-    waitUntil([&] { return frm->Timer3->isActive(); }, 3000);
-    EXPECT_TRUE(frm->Timer3->isActive());
+    waitUntil([&] { return frm->messagePump()->started(); }, 3000);
+    EXPECT_TRUE(frm->messagePump()->started());
     EXPECT_TRUE(frm->load());
     EXPECT_EQ(boxes().size(), 1);
 }

@@ -1,3 +1,4 @@
+#include "net/message_pump.h"
 #include "net/message_reception.h"
 #include "net_support.h"
 #include "platform/codepage.h"
@@ -6,9 +7,17 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
 
 using nettest::waitUntil;
 
@@ -18,22 +27,18 @@ QByteArray cp949(const QString& text) {
     return platform::toCp949(text);
 }
 
-// The reception layer on a port of its own, with the main window's two timers and a record of
-// what the pump handed on.
+// The reception on a port of its own with its pump, not yet started, and a record of what the
+// pump handed on.
 class Reception : public testing::Test {
 protected:
     testenv::Drives drives;
-    QTimer timer3;
-    QTimer timer4;
-    net::MessageReception reception{&timer3, &timer4, 0};
+    net::MessageReception reception{0};
+    net::MessagePump pump{reception};
     QStringList taken;
     QDateTime now = QDateTime(QDate(2026, 12, 11), QTime(9, 5, 3));
 
     void SetUp() override {
-        timer3.setInterval(100);
-        timer4.setInterval(60000); // a popup that stays until the test ends it
-        QObject::connect(&timer3, &QTimer::timeout, [this] { reception.Timer3_Timer(); });
-        QObject::connect(&reception, &net::MessageReception::messageTaken,
+        QObject::connect(&pump, &net::MessagePump::messageTaken,
                          [this](const QString& m) { taken << m; });
         reception.log().setClock([this] { return now; });
         QDir().mkpath(drives.path("c/dudaruvar/logfiles"));
@@ -57,8 +62,9 @@ protected:
     }
     QStringList drain() {
         const qsizetype start = taken.size();
+        pump.start();
         while (reception.queued() > 0)
-            reception.Timer3_Timer();
+            pump.tick();
         return taken.mid(start);
     }
     QList<QByteArray> logLines() {
@@ -119,44 +125,44 @@ TEST_F(Reception, ReadsABurstThatArrivedAllAtOnceWithoutWaitingForMore) {
     EXPECT_EQ(inOrder.last(), "<1^999>");
 }
 
-TEST_F(Reception, HandsOnEveryWaitingMessageInOneTickOldestFirst) {
+TEST_F(Reception, ThePumpHandsOnEveryWaitingMessageOldestFirstAndSleepsWhenNoneWaits) {
     sendAndSettle({"<1^a>", "<1^b>", "<1^c>"});
-    // The tick that took each message, counted as the timer fires.
-    int ticks = 0;
-    QList<int> tickOfMessage;
-    QObject::connect(&timer3, &QTimer::timeout, [&] { ++ticks; });
-    QObject::connect(&reception, &net::MessageReception::messageTaken,
-                     [&](const QString&) { tickOfMessage << ticks; });
-    timer3.start();
+    EXPECT_EQ(taken, QStringList()); // nothing is taken before the start
+    pump.start();
     ASSERT_TRUE(waitUntil([&] { return taken.size() == 4; }));
     EXPECT_EQ(taken, (QStringList{"<1^a>", "<1^b>", "<1^c>", "<end>"}));
-    // The pump runs before the counter within a tick, so the first tick reads 0.
-    EXPECT_EQ(tickOfMessage, (QList<int>{0, 0, 0, 0}));
-    EXPECT_EQ(reception.pumpTicks(), 1);
-    EXPECT_TRUE(timer3.isActive()); // an empty queue keeps the pump ticking
+    EXPECT_FALSE(pump.ticking());
+    // A message wakes it.
+    send({"<1^d>"});
+    ASSERT_TRUE(waitUntil([&] { return taken.size() == 5; }));
+    EXPECT_EQ(taken.last(), "<1^d>");
+    EXPECT_FALSE(pump.ticking());
 }
 
 TEST_F(Reception, APopupHoldsThePumpWhileMessagesAreStillQueuedAndLogged) {
-    // Stands in for the call popup: a dispatched call starts Timer4.
-    QObject::connect(&reception, &net::MessageReception::messageTaken, [&](const QString& m) {
-        if (m.contains("^Call^"))
-            timer4.start();
+    // Stands in for the call popup: a dispatched call pauses the pump while the popup is up.
+    bool popupUp = false;
+    QObject::connect(&pump, &net::MessagePump::messageTaken, [&](const QString& m) {
+        if (m.contains("^Call^")) {
+            popupUp = true;
+            pump.pause([&] { return popupUp; });
+        }
     });
     sendAndSettle({"<1^a>", "<1^Call^b|>", "<1^c>"});
-    timer3.start();
+    pump.start();
     ASSERT_TRUE(waitUntil([&] { return taken.size() == 2; }));
-    EXPECT_FALSE(timer3.isActive());
+    EXPECT_TRUE(pump.paused());
 
     sendAndSettle({"<1^d>"});
-    reception.Timer7_Timer(); // the watchdog leaves a held pump alone
-    EXPECT_FALSE(timer3.isActive());
+    pump.watch(); // the watchdog leaves a held pump alone
+    EXPECT_TRUE(pump.paused());
     EXPECT_EQ(taken, (QStringList{"<1^a>", "<1^Call^b|>"}));
     EXPECT_EQ(reception.queued(), 4);
     EXPECT_EQ(logLines().size(), 6);
 
-    // The popup's end: Timer4's tick restarts the pump.
-    timer4.stop();
-    timer3.start();
+    // The popup's end lets the pump go on.
+    popupUp = false;
+    pump.resume();
     ASSERT_TRUE(waitUntil([&] { return reception.queued() == 0; }));
     EXPECT_EQ(taken, (QStringList{"<1^a>", "<1^Call^b|>", "<1^c>", "<end>", "<1^d>", "<end>"}));
 }
@@ -164,32 +170,50 @@ TEST_F(Reception, APopupHoldsThePumpWhileMessagesAreStillQueuedAndLogged) {
 TEST_F(Reception, ATickDuringADispatchLeavesTheNextMessageForLater) {
     sendAndSettle({"<1^a>", "<1^b>"});
     QStringList takenInside;
-    QObject::connect(&reception, &net::MessageReception::messageTaken, [&](const QString& m) {
+    QObject::connect(&pump, &net::MessagePump::messageTaken, [&](const QString& m) {
         if (m == "<1^a>") {
             // The popup lets pending events run; a pump tick among them must not interpret.
-            reception.Timer3_Timer();
+            pump.tick();
             takenInside = taken;
         }
     });
-    reception.Timer3_Timer();
+    pump.start();
+    pump.tick();
     EXPECT_EQ(takenInside, QStringList{"<1^a>"});
     // The outer tick goes on with the rest, one message after the other.
     EXPECT_EQ(taken, (QStringList{"<1^a>", "<1^b>", "<end>"}));
-    EXPECT_TRUE(timer3.isActive());
     EXPECT_EQ(reception.queued(), 0);
 }
 
-TEST_F(Reception, WatchdogStartsThePumpOnlyWhenNeitherTimerRuns) {
+TEST_F(Reception, TheWatchdogNeverLeavesAPumpStoppedThatNothingHolds) {
     struct Case {
-        bool pump, popup, pumpAfter;
+        const char* what;
+        bool paused, held, waiting;
+        bool pausedAfter, tickingAfter;
     };
-    for (const Case& c : {Case{false, false, true}, Case{false, true, false},
-                          Case{true, false, true}, Case{true, true, true}}) {
-        c.pump ? timer3.start() : timer3.stop();
-        c.popup ? timer4.start() : timer4.stop();
-        reception.Timer7_Timer();
-        EXPECT_EQ(timer3.isActive(), c.pumpAfter) << c.pump << c.popup;
-        EXPECT_EQ(timer4.isActive(), c.popup);
+    const Case cases[] = {
+        {"running, messages wait without a tick", false, false, true, false, true},
+        {"running, nothing waits: it sleeps", false, false, false, false, false},
+        {"held by a popup", true, true, true, true, false},
+        {"paused by a popup that is gone", true, false, true, false, true},
+    };
+    pump.start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reception.clearQueue();
+        if (c.waiting)
+            reception.Winsock1_DataArrival("<1^w>");
+        if (c.paused)
+            pump.pause([held = c.held] { return held; });
+        else
+            pump.resume();
+        // The wake-up is lost, as a stopped timer would lose it (the event loop does not run
+        // here, so the reception's own wake-up does not come either).
+        if (QTimer* t = pump.findChild<QTimer*>("Timer3"))
+            t->stop();
+        pump.watch();
+        EXPECT_EQ(pump.paused(), c.pausedAfter);
+        EXPECT_EQ(pump.ticking(), c.tickingAfter);
     }
 }
 
@@ -243,11 +267,98 @@ TEST_F(Reception, AFloodBeyondTheBoundIsDroppedCountedAndToldAtMostOnceAMinute) 
         << lines[0].toStdString();
 }
 
+TEST_F(Reception, ACallEntersAFullQueueUpToABoundOfItsOwn) {
+    using net::MessageReception;
+    const QByteArray insert = "<1^Ins1^1^a^1^2^090000^1>";
+    const QByteArray call = "<1^Call^7^b^1^0-2^090000^1|>";
+    reception.clearQueue();
+    for (int i = 0; i < MessageReception::MaxQueuedMessages; ++i)
+        reception.Winsock1_DataArrival(insert);
+    // Beyond the bound only calls enter, in their order; a command is told exactly.
+    const QList<QByteArray> beyond{insert, call, "<1^call^8^c^1^0-2^090000^1|>", insert,
+                                   "<2^Call^9^d^1^1-2^090000^1|>"};
+    for (const QByteArray& d : beyond)
+        reception.Winsock1_DataArrival(d);
+    EXPECT_EQ(reception.queued(), MessageReception::MaxQueuedMessages + 2);
+    EXPECT_EQ(reception.dropped(), 3);
+    EXPECT_EQ(drain().mid(MessageReception::MaxQueuedMessages),
+              (QStringList{call, "<2^Call^9^d^1^1-2^090000^1|>"}));
+
+    // Calls have a bound of their own, far beyond a day's calls.
+    for (int i = 0; i < MessageReception::MaxQueuedMessages; ++i)
+        reception.Winsock1_DataArrival(insert);
+    for (int i = 0; i <= MessageReception::MaxQueuedCalls; ++i)
+        reception.Winsock1_DataArrival(call);
+    EXPECT_EQ(reception.queued(),
+              MessageReception::MaxQueuedMessages + MessageReception::MaxQueuedCalls);
+    EXPECT_EQ(reception.dropped(), 4);
+}
+
+TEST(ReceptionKernel, DatagramsTheKernelDropsWhileTheReadingThreadIsHeldAreCountedAndTold) {
+    if (!nettest::enterPrivateNetwork())
+        GTEST_SKIP() << "needs a network namespace of its own (root) to count the kernel's drops";
+    testenv::Drives drives;
+    QDir().mkpath(drives.path("c/dudaruvar/logfiles"));
+    // The day's log is a FIFO that no one reads yet: writing it holds the reading thread, as a
+    // log on a share that stopped answering would.
+    const QByteArray fifo = QFile::encodeName(drives.path("c/dudaruvar/logfiles/20261211.txt"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    testenv::StderrCapture err;
+    net::MessageReception reception{0};
+    reception.log().setClock([] { return QDateTime(QDate(2026, 12, 11), QTime(10, 0)); });
+    ASSERT_EQ(reception.SocketBind(), QString());
+    QSignalSpy told(&reception, &net::MessageReception::messagesDropped);
+
+    // Until the kernel keeps no more for the socket.
+    const QByteArray big = "<1^Pad^" + QByteArray(60000, 'x') + ">";
+    const long long before = nettest::udpCounter("RcvbufErrors");
+    qsizetype count = 0;
+    while (nettest::udpCounter("RcvbufErrors") == before && count < 5000) {
+        nettest::sendDatagrams(reception.boundPort(), QList<QByteArray>(50, big));
+        count += 50;
+    }
+    const long long kernelDrops = nettest::udpCounter("RcvbufErrors") - before;
+    ASSERT_GT(kernelDrops, 0);
+    EXPECT_EQ(told.count(), 0);
+
+    // Reading the log lets the thread go on.
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        while (!done) {
+            const int fd = ::open(fifo.constData(), O_RDONLY);
+            char buffer[65536];
+            while (fd >= 0 && ::read(fd, buffer, sizeof buffer) > 0) {
+            }
+            if (fd >= 0)
+                ::close(fd);
+        }
+    });
+    // Each datagram was queued, or dropped by the full queue or by the kernel, and counted.
+    EXPECT_TRUE(waitUntil([&] {
+        return reception.kernelDropped() == kernelDrops &&
+               reception.queued() + reception.dropped() == count - kernelDrops && told.count() > 0;
+    }));
+    // Told with the queue's drops, or, when the kernel's were noted only after that line, in
+    // the next report a minute later.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return err.text().contains(QString("dropped by the kernel since the last report, %1 "
+                                               "since the start")
+                                           .arg(kernelDrops));
+        },
+        75000))
+        << err.text().toStdString();
+    done = true;
+    const int wake = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+    if (wake >= 0)
+        ::close(wake);
+    reader.join();
+}
+
 TEST(ReceptionBind, AFailedBindReportsItsErrorAndCountsAsBound) {
     QUdpSocket holder;
     ASSERT_TRUE(holder.bind(QHostAddress::Any, 0, QAbstractSocket::DontShareAddress));
-    QTimer timer3, timer4;
-    net::MessageReception reception{&timer3, &timer4, holder.localPort()};
+    net::MessageReception reception{holder.localPort()};
     EXPECT_FALSE(reception.SocketBound);
     const QString error = reception.SocketBind();
     EXPECT_FALSE(error.isEmpty());
@@ -260,44 +371,50 @@ TEST(ReceptionFlood, TwentyThousandDatagramsFromTheSenderAreLoggedAndTakenInOrde
         GTEST_SKIP() << "needs a network namespace of its own (root) to count the datagrams";
     testenv::Drives drives;
     QDir().mkpath(drives.path("c/dudaruvar/logfiles"));
-    QTimer timer3, timer4;
-    net::MessageReception reception{&timer3, &timer4, 0};
+    net::MessageReception reception{0};
+    net::MessagePump pump{reception};
     reception.log().setClock([] { return QDateTime(QDate(2026, 12, 11), QTime(10, 0)); });
     ASSERT_EQ(reception.SocketBind(), QString());
     QStringList taken;
-    QObject::connect(&reception, &net::MessageReception::messageTaken,
-                     [&](const QString& m) { taken << m; });
+    QObject::connect(&pump, &net::MessagePump::messageTaken, [&](const QString& m) { taken << m; });
 
     const QStringList messages = nettest::floodMessages(20000);
-    const long long dropsBefore = nettest::udpCounter("InErrors");
+    const long long dropsBefore = nettest::udpCounter("RcvbufErrors");
     QProcess sender;
     sender.start(testenv::binDir() + "/kovcall-send",
                  {"--port", QString::number(reception.boundPort()), "--interval", "0.1"});
     ASSERT_TRUE(sender.waitForStarted());
     sender.write((messages.join('\n') + '\n').toUtf8());
     sender.closeWriteChannel();
-    // The event loop reads while the sender sends, as the display does.
     ASSERT_TRUE(waitUntil([&] { return sender.state() == QProcess::NotRunning; }, 60000));
     ASSERT_EQ(sender.exitCode(), 0) << sender.readAllStandardError().constData();
-    const long long dropped = nettest::udpCounter("InErrors") - dropsBefore;
+    const long long dropped = nettest::udpCounter("RcvbufErrors") - dropsBefore;
     QStringList framedSent;
     for (const QString& m : messages)
         if (nettest::framed(m))
             framedSent << m;
-    // What the kernel delivered is read once the event loop gets to it.
-    waitUntil([&] { return reception.queued() + reception.dropped() == framedSent.size(); }, 5000);
+    // The reading thread has counted the kernel's drops once it has read what was delivered.
+    EXPECT_TRUE(waitUntil([&] {
+        return reception.kernelDropped() == dropped &&
+               reception.queued() + reception.dropped() + dropped >= framedSent.size();
+    }));
     const qsizetype queued = reception.queued();
     std::printf("[ flood    ] %lld of 20000 datagrams dropped by the kernel, %lld queued in "
                 "%lld bytes, %lld beyond the queue's bound\n",
                 dropped, qlonglong(queued), qlonglong(reception.queuedBytes()),
                 reception.dropped());
-    // Whatever the kernel delivered was stored up to the queue's bound, the rest counted;
-    // unframed ones were dropped.
-    EXPECT_LE(queued, net::MessageReception::MaxQueuedMessages);
+    // Whatever the kernel delivered was stored up to the queue's bound, the rest counted, but
+    // no call; unframed ones were dropped.
+    qsizetype calls = 0;
+    for (const QString& m : framedSent)
+        calls += m.contains("^Call^");
+    EXPECT_LE(queued, net::MessageReception::MaxQueuedMessages + calls);
     EXPECT_GE(queued + reception.dropped(), framedSent.size() - dropped);
 
+    pump.start();
     while (reception.queued() > 0)
-        reception.Timer3_Timer();
+        pump.tick();
+    EXPECT_GE(taken.filter("^Call^").size(), calls - dropped);
     // Taken in the order sent, none twice, none made up.
     qsizetype at = 0;
     for (const QString& m : taken) {

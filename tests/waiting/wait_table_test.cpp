@@ -53,6 +53,19 @@ TEST(WaitTable, FindByCodeIgnoresCaseAndSpacesAndStopsAtAnEmptyCode) {
     EXPECT_EQ(t.findByCode(" a12"), 1);
     EXPECT_EQ(t.findByCode("below"), 0);
     EXPECT_EQ(WaitTable().findByCode("x"), 0);
+    // The stored code is matched the same way, Korean and other letters too.
+    struct Case {
+        const char* stored;
+        const char* sought;
+        bool found;
+    };
+    for (const Case& c :
+         {Case{" K7 ", "k7", true}, Case{"K7", "K70", false}, Case{"홍A", "홍a", true},
+          Case{"ÄB", "äb", true}, Case{"ÄB", "ab", false}}) {
+        WaitTable one;
+        one.writeRow(1, patient(QString::fromUtf8(c.stored), "090000"));
+        EXPECT_EQ(one.findByCode(QString::fromUtf8(c.sought)), c.found ? 1 : 0) << c.stored;
+    }
 }
 
 TEST(WaitTable, DeleteMovesRowsUp) {
