@@ -3,6 +3,7 @@
 #include "net/message_interpreter.h"
 #include "net/message_reception.h"
 #include "waiting/call_list_reader.h"
+#include "waiting/wait_estimate.h"
 #include "waiting/wait_table.h"
 
 #include <QDateTime>
@@ -34,6 +35,7 @@ class RoomPanels;
 class Ticker;
 class TvProgram;
 class CallPopup;
+class WaitInfo;
 class MenuButton;
 } // namespace screen
 
@@ -78,6 +80,12 @@ public:
     net::MessageReception* messageReception() const { return reception_; }
     net::MessageInterpreter* messageInterpreter() const { return interpreter_; }
     screen::Background* background() const { return background_; }
+    screen::WaitInfo* waitInfo() const { return waitInfo_; }
+    // The times each room called today, for the estimated waits.
+    waiting::CallPace& callPace() { return callPace_; }
+    // The number waiting and the estimate of the room of a table (its own or its reservation
+    // table), now.
+    waiting::WaitEstimate waitEstimate(int table) const;
     // What the display tells installers; main() keeps the status file of the running display.
     app::Status& status() { return status_; }
 
@@ -160,6 +168,10 @@ private:
     void showScreenError(QMessageBox* box);
     void noteScreenErrors();
     void noteShownPanels();
+    // Room tables and the panels that show them.
+    QList<std::pair<int, int>> roomTablePanels() const;
+    void showWaitInfo(int table);
+    void showAllWaitInfo();
 
     app::Status status_;
     QDateTime readStarted_;
@@ -197,6 +209,8 @@ private:
     net::MessageReception* reception_ = nullptr;
     net::MessageInterpreter* interpreter_ = nullptr;
     screen::Background* background_ = nullptr;
+    screen::WaitInfo* waitInfo_ = nullptr;
+    waiting::CallPace callPace_;
 
     QPointF dragOrigin_;
     bool dragLocked_ = false; // "FormSet" / "sw" is "1" at the last press

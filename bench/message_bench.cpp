@@ -145,8 +145,8 @@ BENCHMARK(BM_TakeIns1IntoAFullTable)->Arg(0)->Arg(1)->ArgName("status")->UseReal
 void fillStatus(app::Status& status) {
     const QDateTime now = QDateTime::currentDateTime();
     status.setScreen("12", 1);
-    status.setPanels(
-        {{1, QString::fromUtf8("1진료실"), 11}, {2, QString::fromUtf8("2진료실"), 11}});
+    status.setPanels({{1, QString::fromUtf8("1진료실"), 11, 4, 3.5, 15},
+                      {2, QString::fromUtf8("2진료실"), 11, 4, {}, {}}});
     status.setLastRead(now, 420, {});
     status.setLastCall(now, QString::fromUtf8("홍길동"), "1");
     status.setLastMessage(now, QString::fromUtf8("<1^Ins1^17^환자17^1^1^093015^1>"));

@@ -90,7 +90,7 @@ void MessageReception::Winsock1_DataArrival(const QByteArray& datagram) {
                 QTimer::singleShot(wait, this, &MessageReception::reportDropped);
             }
         } else {
-            SpQue.push_back(datagram);
+            SpQue.push_back({datagram, QDateTime::currentMSecsSinceEpoch()});
             queuedBytes_ += datagram.size();
             log_.write(datagram, text);
         }
@@ -134,12 +134,14 @@ void MessageReception::Timer3_Timer() {
     const qint64 cpuStart = threadCpuNs();
     // A burst clears in a few ticks; a call pauses the rest behind its popup.
     do {
-        const QByteArray oldest = std::move(SpQue.front());
+        const Queued oldest = std::move(SpQue.front());
         SpQue.pop_front();
-        queuedBytes_ -= oldest.size();
+        queuedBytes_ -= oldest.bytes.size();
 
         dispatching_ = true;
-        emit messageTaken(textOf(oldest));
+        takenReceivedMs_ = oldest.receivedMs;
+        emit messageTaken(textOf(oldest.bytes));
+        takenReceivedMs_ = -1;
         dispatching_ = false;
     } while (!SpQue.empty() && !Timer4->isActive() &&
              threadCpuNs() - cpuStart < qint64(PumpBudgetMs) * 1000000 &&
@@ -147,6 +149,11 @@ void MessageReception::Timer3_Timer() {
 
     if (!Timer4->isActive())
         Timer3->start();
+}
+
+QDateTime MessageReception::takenReceivedAt() const {
+    return takenReceivedMs_ < 0 ? QDateTime::currentDateTime()
+                                : QDateTime::fromMSecsSinceEpoch(takenReceivedMs_);
 }
 
 void MessageReception::Timer7_Timer() {

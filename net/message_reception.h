@@ -3,6 +3,7 @@
 #include "net/message_log.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -76,6 +77,10 @@ public:
     // Text of received bytes: CP949, every byte that is not valid CP949 becomes U+FFFD.
     static QString textOf(const QByteArray& datagram);
 
+    // When the message being handed to messageTaken was received (the display's clock); the
+    // current time outside of that.
+    QDateTime takenReceivedAt() const;
+
 signals:
     // One message for MessageDispatch, frame included.
     void messageTaken(const QString& message);
@@ -88,8 +93,13 @@ private:
     QTimer* Timer4;
     quint16 port_;
     QUdpSocket* Winsock1;
-    // Raw bytes: half the memory of decoded text for the ASCII part of a message.
-    std::deque<QByteArray> SpQue;
+    struct Queued {
+        // Raw bytes: half the memory of decoded text for the ASCII part of a message.
+        QByteArray bytes;
+        qint64 receivedMs = 0; // since the epoch
+    };
+    std::deque<Queued> SpQue;
+    qint64 takenReceivedMs_ = -1;
     qsizetype queuedBytes_ = 0;
     MessageLog log_;
     bool dispatching_ = false;
