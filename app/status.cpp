@@ -322,20 +322,22 @@ int printStatus(bool json) {
         const QJsonObject p = v.toObject();
         const QByteArray label = QString("Panel %1:").arg(p.value("panel").toInt()).toUtf8();
         const int rows = p.value("rows").toInt();
-        QString text = QString("%1, %2 row%3")
-                           .arg(p.value("caption").toString().simplified())
-                           .arg(rows)
-                           .arg(rows == 1 ? "" : "s");
-        if (p.contains("waiting")) {
-            text += QString(", %1 waiting").arg(p.value("waiting").toInt());
-            if (p.value("estimateMinutes").isDouble())
-                text += QString(", a call every %1 min, about %2 min for the last")
-                            .arg(p.value("paceMinutes").toDouble(), 0, 'f', 1)
-                            .arg(p.value("estimateMinutes").toInt());
-            else
-                text += ", no estimate";
-        }
-        line(label.constData(), text);
+        line(label.constData(), QString("%1, %2 row%3")
+                                    .arg(p.value("caption").toString().simplified())
+                                    .arg(rows)
+                                    .arg(rows == 1 ? "" : "s"));
+        if (!p.contains("waiting"))
+            continue;
+        const int waiting = p.value("waiting").toInt();
+        QString text = QString("%1 patient%2").arg(waiting).arg(waiting == 1 ? "" : "s");
+        if (p.value("estimateMinutes").isDouble())
+            text += QString(", a call every %1 min, about %2 min for the last")
+                        .arg(p.value("paceMinutes").toDouble(), 0, 'f', 1)
+                        .arg(p.value("estimateMinutes").toInt());
+        else
+            text += ", no estimate";
+        const QByteArray waitLabel = QString("Waiting %1:").arg(p.value("panel").toInt()).toUtf8();
+        line(waitLabel.constData(), text);
     }
     const QJsonObject message = s.value("lastMessage").toObject();
     line("Last message:", message.isEmpty() ? QString("none yet")
