@@ -2,13 +2,15 @@
 // log), and MessageDispatch of an "Ins1" into a full 300-row table including its redraw by the
 // main window's RoomListDraw. "pct_of_tick" is the time of one operation as a percentage of the
 // tick (wall-clock time, as the tick is), measured in the same run. The status file's cost is
-// the ratio of BM_TakeIns1IntoAFullTable/status:1 to status:0.
+// the ratio of BM_TakeIns1IntoAFullTable/status:1 to status:0; that of the number waiting and
+// the estimate on screen the ratio of BM_DispatchIns1WithWaitInfo/shown:1 to shown:0.
 #include "app/frm_call.h"
 #include "app/status.h"
 #include "config/kovcall.h"
 #include "net/message_reception.h"
 #include "platform/codepage.h"
 #include "screen/room_panels.h"
+#include "screen/wait_info.h"
 
 #include <QApplication>
 #include <QDir>
@@ -91,15 +93,12 @@ struct Display {
     }
 };
 
-void BM_DispatchIns1IntoAFullTable(benchmark::State& state) {
-    static Display display;
-    // Names masked on the screen or shown whole: the redraws mask every row they write.
-    display.frm->roomPanels()->setNamesMasked(state.range(0) != 0);
+// An existing patient moves to another place in the full table: find, delete in every table,
+// insert in time order, two redraws, the received-sound setting read.
+void dispatchIns1s(benchmark::State& state, Display& display) {
     net::MessageInterpreter* interpreter = display.frm->messageInterpreter();
     int i = 0;
     for (auto _ : state) {
-        // An existing patient moves to another place in the full table: find, delete in every
-        // table, insert in time order, two redraws, the received-sound setting read.
         const int code = 1 + (i * 37) % 300;
         const QString message = QString::fromUtf8("<1^Ins1^%1^환자%1^1^1^%2^1>")
                                     .arg(code)
@@ -111,7 +110,35 @@ void BM_DispatchIns1IntoAFullTable(benchmark::State& state) {
         state.SkipWithError("the table did not stay full");
     state.counters["pct_of_tick"] = percentOfTick();
 }
+
+void BM_DispatchIns1IntoAFullTable(benchmark::State& state) {
+    static Display display;
+    // Names masked on the screen or shown whole: the redraws mask every row they write.
+    display.frm->roomPanels()->setNamesMasked(state.range(0) != 0);
+    dispatchIns1s(state, display);
+}
 BENCHMARK(BM_DispatchIns1IntoAFullTable)->Arg(0)->Arg(1)->ArgName("masked")->UseRealTime();
+
+// The same with the number waiting and the estimated wait shown ([대기정보설정] 표시=1) or
+// not: each redraw then counts the room's table and works out its estimate from ten calls of
+// the last half hour. Compare the two runs' times.
+void BM_DispatchIns1WithWaitInfo(benchmark::State& state) {
+    static Display display;
+    static const bool called = [] {
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int k = 10; k >= 1; --k)
+            display.frm->callPace().recordCall(0, now.addSecs(-180 * k));
+        return true;
+    }();
+    Q_UNUSED(called);
+    screen::WaitInfo* info = display.frm->waitInfo();
+    info->setShown(state.range(0) != 0);
+    info->arrange(*display.frm->roomPanels(), {1, 2});
+    dispatchIns1s(state, display);
+    if (info->isShown() && !info->lblWait(1)->text().contains(QString::fromUtf8("대기 300명")))
+        state.SkipWithError("the number waiting is not shown");
+}
+BENCHMARK(BM_DispatchIns1WithWaitInfo)->Arg(0)->Arg(1)->ArgName("shown")->UseRealTime();
 
 // One message as the pump hands it on, with and without the status file kept: the display's
 // own status (last message, panels) follows every message and the file is replaced at most

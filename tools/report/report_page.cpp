@@ -70,6 +70,17 @@ void styleAxis(QAbstractAxis* axis, const QString& title) {
     axis->setTitleText(title);
 }
 
+// An axis of whole numbers from 0 past `most`, a tick on every whole step and at most ten.
+QValueAxis* countAxis(int most) {
+    const int step = (most + 9) / 10;
+    auto* axis = new QValueAxis;
+    axis->setRange(0, step * ((most + step - 1) / step));
+    axis->setTickCount((most + step - 1) / step + 1);
+    axis->setLabelFormat("%d");
+    styleAxis(axis, QString());
+    return axis;
+}
+
 // Draws the chart into an SVG document; the chart is laid out at the document's size first.
 QByteArray svgOf(QChart* chart, const QString& title) {
     QGraphicsScene scene;
@@ -137,11 +148,7 @@ QByteArray CallsPerHourChart(const DayReport& r) {
     styleAxis(hours, QStringLiteral("시각"));
     chart->addAxis(hours, Qt::AlignBottom);
     series->attachAxis(hours);
-    auto* count = new QValueAxis;
-    count->setRange(0, most);
-    count->setLabelFormat("%d");
-    count->setTickCount(std::min(most, 10) + 1);
-    styleAxis(count, QString());
+    QValueAxis* count = countAxis(most);
     chart->addAxis(count, Qt::AlignLeft);
     series->attachAxis(count);
     return svgOf(chart, QStringLiteral("시간대별 호출 수"));
@@ -161,15 +168,11 @@ QByteArray WaitingChart(const DayReport& r) {
     hours->setFormat(QStringLiteral("H시"));
     styleAxis(hours, QStringLiteral("시각"));
     chart->addAxis(hours, Qt::AlignBottom);
-    auto* count = new QValueAxis;
     int most = 1;
     for (const RoomReport& room : r.rooms)
         for (const auto& [at, n] : room.waiting)
             most = std::max(most, n);
-    count->setRange(0, most);
-    count->setLabelFormat("%d");
-    count->setTickCount(std::min(most, 10) + 1);
-    styleAxis(count, QString());
+    QValueAxis* count = countAxis(most);
     chart->addAxis(count, Qt::AlignLeft);
     for (const RoomReport& room : r.rooms) {
         // A step at every change: the number holds until the next one.
