@@ -95,6 +95,12 @@ struct Display {
 
 // An existing patient moves to another place in the full table: find, delete in every table,
 // insert in time order, two redraws, the received-sound setting read.
+// One for all: a second main window on the same clinic would not load (one display per folder).
+Display& shared() {
+    static Display display;
+    return display;
+}
+
 void dispatchIns1s(benchmark::State& state, Display& display) {
     net::MessageInterpreter* interpreter = display.frm->messageInterpreter();
     int i = 0;
@@ -112,7 +118,7 @@ void dispatchIns1s(benchmark::State& state, Display& display) {
 }
 
 void BM_DispatchIns1IntoAFullTable(benchmark::State& state) {
-    static Display display;
+    Display& display = shared();
     // Names masked on the screen or shown whole: the redraws mask every row they write.
     display.frm->roomPanels()->setNamesMasked(state.range(0) != 0);
     dispatchIns1s(state, display);
@@ -123,20 +129,22 @@ BENCHMARK(BM_DispatchIns1IntoAFullTable)->Arg(0)->Arg(1)->ArgName("masked")->Use
 // not: each redraw then counts the room's table and works out its estimate from ten calls of
 // the last half hour. Compare the two runs' times.
 void BM_DispatchIns1WithWaitInfo(benchmark::State& state) {
-    static Display display;
-    static const bool called = [] {
+    Display& display = shared();
+    static const bool called = [&display] {
         const QDateTime now = QDateTime::currentDateTime();
         for (int k = 10; k >= 1; --k)
             display.frm->callPace().recordCall(0, now.addSecs(-180 * k));
         return true;
     }();
     Q_UNUSED(called);
+    display.frm->roomPanels()->setNamesMasked(false);
     screen::WaitInfo* info = display.frm->waitInfo();
     info->setShown(state.range(0) != 0);
     info->arrange(*display.frm->roomPanels(), {1, 2});
     dispatchIns1s(state, display);
-    if (info->isShown() && !info->lblWait(1)->text().contains(QString::fromUtf8("대기 300명")))
-        state.SkipWithError("the number waiting is not shown");
+    if (info->isShown() && info->lblWait(1)->text() != QString::fromUtf8("대기 300명\n90분 이상"))
+        state.SkipWithError("the number waiting and the estimate are not shown");
+    info->setShown(false);
 }
 BENCHMARK(BM_DispatchIns1WithWaitInfo)->Arg(0)->Arg(1)->ArgName("shown")->UseRealTime();
 
@@ -145,7 +153,7 @@ BENCHMARK(BM_DispatchIns1WithWaitInfo)->Arg(0)->Arg(1)->ArgName("shown")->UseRea
 // once a second. Events are processed after each message in both runs, so the writer's timer
 // fires when due; compare the two runs' times.
 void BM_TakeIns1IntoAFullTable(benchmark::State& state) {
-    static Display display;
+    Display& display = shared();
     QTemporaryDir stateDir;
     std::unique_ptr<app::StatusWriter> writer;
     if (state.range(0) != 0)

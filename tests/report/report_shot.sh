@@ -46,5 +46,5 @@ KOVCALL_DRIVES=$work/drives "$KOVCALL_BUILD/bin/kovcall-report" --date 20261211 
 mkdir -p "$(dirname "$shot")"
 chromium --headless --no-sandbox --disable-gpu --no-first-run --disable-background-networking \
   --disable-component-update --disable-sync --user-data-dir="$work/chromium" \
-  --window-size=1100,1900 --screenshot="$(realpath -m "$shot")" "file://$work/report.html" >/dev/null 2>&1
+  --window-size=1100,1780 --screenshot="$(realpath -m "$shot")" "file://$work/report.html" >/dev/null 2>&1
 kovcall_say "$shot"

@@ -21,7 +21,10 @@ shift || true
 sizes=("$@")
 ((${#sizes[@]})) || sizes=(1024x768 1920x1080)
 mkdir -p "$out"
-command -v faketime >/dev/null || { kovcall_say "faketime is missing"; exit 1; }
+# libfaketime itself rather than the faketime program, which would stand between the display
+# and its signals.
+faketime_lib=$(ls /usr/lib/*/faketime/libfaketimeMT.so.1 2>/dev/null | head -n 1)
+[ -n "$faketime_lib" ] || { kovcall_say "libfaketime is missing (Debian package faketime)"; exit 1; }
 patients="$KOVCALL_ROOT/scripts/lib/demo-patients.tsv"
 bin="$KOVCALL_BUILD/bin"
 display_pid=""
@@ -45,7 +48,8 @@ shoot() { # size name template rooms...
   local drives state
   drives=$(mktemp -d /tmp/kovcall-wait.XXXXXX)
   state=$(mktemp -d /tmp/kovcall-wait-state.XXXXXX)
-  mkdir -p "$drives/c/dudaruvar/logfiles"
+  # An empty voice folder: calls are silent, and no voice is spoken for the new site meanwhile.
+  mkdir -p "$drives/c/dudaruvar/logfiles" "$drives/c/dudaruvar/voice"
   local apart=0
   if { ((${#rooms[@]} == 1)) && ((template >= 2)); } ||
     { ((${#rooms[@]} == 2)) && ((template % 2 == 0)); }; then apart=1; fi
@@ -73,8 +77,8 @@ shoot() { # size name template rooms...
   KOVCALL_DRIVES=$drives "$bin/kovcall-pictures" 'C:\DudAruvAR\background' >/dev/null
   "$KOVCALL_ROOT/scripts/lib/demo-clinic.sh" "$drives" "$bin/kovcall-mkdb" >/dev/null
 
-  KOVCALL_DRIVES=$drives XDG_STATE_HOME=$state FAKETIME_DONT_FAKE_MONOTONIC=1 \
-    faketime -f '+0 x30' "$bin/kovcall" 2>/dev/null &
+  KOVCALL_DRIVES=$drives XDG_STATE_HOME=$state LD_PRELOAD=$faketime_lib FAKETIME='+0 x30' \
+    FAKETIME_DONT_FAKE_MONOTONIC=1 "$bin/kovcall" 2>/dev/null &
   display_pid=$!
   sleep 6
   local has2=0 has4=0
@@ -107,8 +111,7 @@ shoot() { # size name template rooms...
   import -window root "${shots[0]}"
   KOVCALL_DRIVES=$drives XDG_STATE_HOME=$state "$bin/kovcall" --status >"${shots[0]%.png}.txt" || true
   local window
-  # The display runs below faketime: found by its title rather than its process.
-  window=$(xdotool search --onlyvisible --name '대기자시스템' | head -n 1 || true)
+  window=$(xdotool search --onlyvisible --pid "$display_pid" | head -n 1 || true)
   [ -n "$window" ] && xdotool windowfocus "$window" 2>/dev/null || true
   xdotool key F12
   sleep 2
