@@ -90,7 +90,7 @@ void FrmCall::createElements() {
 
     panels_ = new screen::RoomPanels(pnlBack);
     waitInfo_ = new screen::WaitInfo(pnlBack);
-    connect(waitInfo_, &screen::WaitInfo::refreshDue, this, &FrmCall::showAllWaitInfo);
+    connect(waitInfo_, &screen::WaitInfo::refreshDue, this, &FrmCall::noteAllWaiting);
 
     pnlLogo = new QLabel(pnlBack);
     pnlLogo->setObjectName("pnlLogo");
@@ -204,7 +204,9 @@ void FrmCall::noteShownPanels() {
         for (const auto& [table, roomPanel] : rooms) {
             if (roomPanel != p.panel)
                 continue;
-            const waiting::WaitEstimate e = waitEstimate(table);
+            const auto it = roomWaits_.find(table);
+            const waiting::WaitEstimate e =
+                it != roomWaits_.end() ? it->second : waitEstimate(table);
             panel.waiting = e.waiting;
             panel.paceMinutes = e.paceMinutes;
             panel.estimateMinutes = e.estimateMinutes;
@@ -228,21 +230,24 @@ waiting::WaitEstimate FrmCall::waitEstimate(int table) const {
     const bool apart = NumberValue(SetupValue[12]) == 1;
     const int room = waiting::RoomOfTable(table, apart);
     return callPace_.estimate(room, waiting::RoomWaiting(SpData, room, apart),
-                              QDateTime::currentDateTime());
+                              QDateTime::currentMSecsSinceEpoch());
 }
 
-void FrmCall::showWaitInfo(int table) {
-    if (!waitInfo_->isShown())
-        return;
+void FrmCall::noteWaiting(int table) {
     const bool apart = NumberValue(SetupValue[12]) == 1;
     const int room = waiting::RoomOfTable(table, apart);
+    const waiting::WaitEstimate e = waitEstimate(room);
+    roomWaits_[room] = e;
+    if (!waitInfo_->isShown())
+        return;
     if (const int panel = waiting::PanelOfTable(SetupValue[2].trimmed(), apart, room))
-        waitInfo_->show(panel, waitEstimate(room));
+        waitInfo_->show(panel, e);
 }
 
-void FrmCall::showAllWaitInfo() {
+void FrmCall::noteAllWaiting() {
+    roomWaits_.clear();
     for (const auto& [table, panel] : roomTablePanels())
-        showWaitInfo(table);
+        noteWaiting(table);
     noteShownPanels();
 }
 
@@ -372,7 +377,7 @@ void FrmCall::applyScreenSettings() {
     for (const auto& [table, panel] : roomTablePanels())
         shownRooms << panel;
     waitInfo_->arrange(*panels_, shownRooms);
-    showAllWaitInfo();
+    noteAllWaiting();
     status_.setScreen(SetupValue[2].trimmed(), int(NumberValue(SetupValue[11])));
     noteShownPanels();
 
@@ -501,7 +506,7 @@ void FrmCall::showReadError(const QString& text) {
 void FrmCall::RoomListDraw(int table, int panel, const QString& mode) {
     if (table >= 0 && table < int(SpData.size()))
         panels_->RoomListDraw(SpData[size_t(table)], panel, mode, Call.CallName);
-    showWaitInfo(table);
+    noteWaiting(table);
     noteShownPanels();
     if (mode == "Call")
         CallPopupShow();

@@ -17,6 +17,7 @@
 
 #include <QStringList>
 
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -170,8 +171,10 @@ private:
     void noteShownPanels();
     // Room tables and the panels that show them.
     QList<std::pair<int, int>> roomTablePanels() const;
-    void showWaitInfo(int table);
-    void showAllWaitInfo();
+    // After a table changed: the number waiting and the estimate of its room, for the status
+    // and, when shown, on the screen.
+    void noteWaiting(int table);
+    void noteAllWaiting();
 
     app::Status status_;
     QDateTime readStarted_;
@@ -211,6 +214,7 @@ private:
     screen::Background* background_ = nullptr;
     screen::WaitInfo* waitInfo_ = nullptr;
     waiting::CallPace callPace_;
+    std::map<int, waiting::WaitEstimate> roomWaits_; // by the room's own table
 
     QPointF dragOrigin_;
     bool dragLocked_ = false; // "FormSet" / "sw" is "1" at the last press

@@ -55,6 +55,7 @@ void WaitInfo::setShown(bool shown) {
 void WaitInfo::arrange(const RoomPanels& panels, const QList<int>& roomPanels) {
     bands_.clear();
     oneLine_.clear();
+    shownValues_.clear();
     for (QLabel* l : std::as_const(labels_))
         l->hide();
     if (!shown_)
@@ -114,12 +115,19 @@ void WaitInfo::show(int panel, const waiting::WaitEstimate& e) {
     QLabel* label = lblWait(panel);
     if (!shown_ || !label || !bands_.contains(panel))
         return;
+    const int estimate =
+        e.waiting > 0 && e.estimateMinutes.value_or(0) > 0 ? *e.estimateMinutes : -1;
+    // Most drawings change neither: the text is not made again.
+    const std::pair<int, int> values{e.waiting, estimate};
+    const auto it = shownValues_.constFind(panel);
+    if (it != shownValues_.constEnd() && *it == values)
+        return;
+    shownValues_[panel] = values;
     QString text = waiting::WaitingText(e.waiting);
-    if (e.waiting > 0 && e.estimateMinutes.value_or(0) > 0)
+    if (estimate > 0)
         text += (oneLine_.value(panel) ? Separator : QStringLiteral("\n")) +
-                waiting::EstimateText(*e.estimateMinutes);
-    if (label->text() != text)
-        label->setText(text);
+                waiting::EstimateText(estimate);
+    label->setText(text);
 }
 
 } // namespace screen

@@ -54,6 +54,8 @@ private:
     QMap<int, QLabel*> labels_;
     QMap<int, QRect> bands_;
     QMap<int, bool> oneLine_;
+    // What each label shows: the number waiting and the estimate (-1 for none).
+    QMap<int, std::pair<int, int>> shownValues_;
     QTimer refresh_;
     bool shown_ = false;
 };

@@ -13,7 +13,7 @@
 namespace jet {
 class Reader;
 struct Value;
-}
+} // namespace jet
 
 namespace waiting {
 

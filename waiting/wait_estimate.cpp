@@ -7,10 +7,17 @@
 namespace waiting {
 
 int WaitingCount(const WaitTable& table) {
-    const int n = table.count();
+    // Run on every drawing of a list: the rows are looked at in place.
     int waiting = 0;
-    for (int row = 1; row <= n; ++row)
-        waiting += table.cell(row, State).trimmed() != QLatin1String("2");
+    for (int r = 1; r <= WaitTable::Rows; ++r) {
+        const Patient& p = table.row(r);
+        if (p.name.isEmpty() && p.code.isEmpty())
+            break;
+        const QString& state = p.state;
+        const bool held =
+            state.size() == 1 ? state == QLatin1Char('2') : state.trimmed() == QLatin1String("2");
+        waiting += !held;
+    }
     return waiting;
 }
 
@@ -28,24 +35,36 @@ int RoomWaiting(const SpData& tables, int room, bool reservationsApart) {
 }
 
 void CallPace::recordCall(int room, const QDateTime& at) {
-    std::deque<QDateTime>& calls = calls_[room];
+    std::deque<Call>& calls = calls_[room];
+    const Call call{at.toMSecsSinceEpoch(), at.date().toJulianDay()};
     // A clock set back puts a call among the earlier ones rather than after them.
-    calls.insert(std::upper_bound(calls.begin(), calls.end(), at), at);
+    calls.insert(std::upper_bound(calls.begin(), calls.end(), call), call);
     while (calls.size() > size_t(RecentCalls))
         calls.pop_front();
 }
 
 WaitEstimate CallPace::estimate(int room, int waiting, const QDateTime& now) const {
+    return estimate(room, waiting, now.toMSecsSinceEpoch());
+}
+
+WaitEstimate CallPace::estimate(int room, int waiting, qint64 nowMs) const {
     WaitEstimate e;
     e.waiting = waiting;
     const auto it = calls_.find(room);
     if (it == calls_.end())
         return e;
-    const QDateTime from = now.addSecs(-qint64(WindowMinutes) * 60);
+    if (nowMs < todayStartMs_ || nowMs >= todayEndMs_) {
+        const QDate day = QDateTime::fromMSecsSinceEpoch(nowMs).date();
+        today_ = day.toJulianDay();
+        todayStartMs_ = day.startOfDay().toMSecsSinceEpoch();
+        todayEndMs_ = day.addDays(1).startOfDay().toMSecsSinceEpoch();
+    }
+    const qint64 today = today_;
+    const qint64 from = nowMs - qint64(WindowMinutes) * 60 * 1000;
     std::vector<qint64> times;
-    for (const QDateTime& t : it->second)
-        if (t.date() == now.date() && t >= from && t <= now)
-            times.push_back(t.toMSecsSinceEpoch());
+    for (const Call& c : it->second)
+        if (c.day == today && c.ms >= from && c.ms <= nowMs)
+            times.push_back(c.ms);
     if (times.size() < size_t(MinimumCalls))
         return e;
 
@@ -56,7 +75,7 @@ WaitEstimate CallPace::estimate(int room, int waiting, const QDateTime& now) con
     const size_t mid = gaps.size() / 2;
     const double pace =
         gaps.size() % 2 ? double(gaps[mid]) : (double(gaps[mid - 1]) + double(gaps[mid])) / 2;
-    if (double(now.toMSecsSinceEpoch() - times.back()) > IdlePaces * pace)
+    if (double(nowMs - times.back()) > IdlePaces * pace)
         return e;
 
     e.paceMinutes = pace / 60000;

@@ -49,10 +49,22 @@ public:
     void recordCall(int room, const QDateTime& at);
     // The estimate for `waiting` patients of the room at `now`.
     WaitEstimate estimate(int room, int waiting, const QDateTime& now) const;
+    // The same at `nowMs` since the epoch: no time-zone work while the local day lasts, so it
+    // costs next to nothing at every drawing of a list.
+    WaitEstimate estimate(int room, int waiting, qint64 nowMs) const;
     void clear() { calls_.clear(); }
 
 private:
-    std::map<int, std::deque<QDateTime>> calls_; // the last RecentCalls of each room, in order
+    struct Call {
+        qint64 ms = 0;  // since the epoch
+        qint64 day = 0; // the local date's Julian day
+        bool operator<(const Call& o) const { return ms < o.ms; }
+    };
+    // The last RecentCalls of each room, in order. Estimates are worked out at every drawing of
+    // a list: the times are kept as numbers rather than converted each time.
+    std::map<int, std::deque<Call>> calls_;
+    // The local day of the last estimate: its Julian day and where it starts and ends.
+    mutable qint64 today_ = 0, todayStartMs_ = 0, todayEndMs_ = 0;
 };
 
 // The texts of the screen: "대기 4명"; "약 20분", or "90분 이상" above LongestShownMinutes.
