@@ -18,6 +18,7 @@
 #include "screen/ticker.h"
 #include "screen/tv_program.h"
 #include "screen/units.h"
+#include "screen/wait_info.h"
 #include "screen/window_shapes.h"
 #include "settings_dialog/frm_call_set.h"
 #include "voice/announcer.h"
@@ -92,6 +93,8 @@ void FrmCall::createElements() {
     tv_ = new screen::TvProgram(this);
 
     panels_ = new screen::RoomPanels(pnlBack);
+    waitInfo_ = new screen::WaitInfo(pnlBack);
+    connect(waitInfo_, &screen::WaitInfo::refreshDue, this, &FrmCall::noteAllWaiting);
 
     pnlLogo = new QLabel(pnlBack);
     pnlLogo->setObjectName("pnlLogo");
@@ -166,6 +169,10 @@ void FrmCall::createMessages(quint16 port) {
                 if (box && screen::RoomPanels::nameOf(box) == name)
                     box->clear();
             });
+    connect(interpreter_, &net::MessageInterpreter::patientCalled, this, [this](int table) {
+        const bool apart = NumberValue(SetupValue[12]) == 1;
+        callPace_.recordCall(waiting::RoomOfTable(table, apart), pump_->takenReceivedAt());
+    });
     connect(interpreter_, &net::MessageInterpreter::hideCallPanel, this,
             [this] { callPopup_->hidePanel(); });
     connect(interpreter_, &net::MessageInterpreter::rereadWaitingLists, this,
@@ -237,9 +244,60 @@ void FrmCall::noteScreenErrors() {
 
 void FrmCall::noteShownPanels() {
     std::vector<app::Status::Panel> shown;
-    for (const screen::RoomPanels::Shown& p : panels_->shown())
-        shown.push_back({p.panel, p.caption, p.rows});
+    const QList<std::pair<int, int>> rooms = roomTablePanels();
+    for (const screen::RoomPanels::Shown& p : panels_->shown()) {
+        app::Status::Panel panel;
+        panel.panel = p.panel;
+        panel.caption = p.caption;
+        panel.rows = p.rows;
+        for (const auto& [table, roomPanel] : rooms) {
+            if (roomPanel != p.panel)
+                continue;
+            const auto it = roomWaits_.find(table);
+            const waiting::WaitEstimate e =
+                it != roomWaits_.end() ? it->second : waitEstimate(table);
+            panel.waiting = e.waiting;
+            panel.paceMinutes = e.paceMinutes;
+            panel.estimateMinutes = e.estimateMinutes;
+        }
+        shown.push_back(panel);
+    }
     status_.setPanels(shown);
+}
+
+QList<std::pair<int, int>> FrmCall::roomTablePanels() const {
+    const bool apart = NumberValue(SetupValue[12]) == 1;
+    const QString digits = SetupValue[2].trimmed();
+    QList<std::pair<int, int>> out;
+    for (int table = 0; table < (apart ? 4 : 8); ++table)
+        if (const int panel = waiting::PanelOfTable(digits, apart, table))
+            out.append({table, panel});
+    return out;
+}
+
+waiting::WaitEstimate FrmCall::waitEstimate(int table) const {
+    const bool apart = NumberValue(SetupValue[12]) == 1;
+    const int room = waiting::RoomOfTable(table, apart);
+    return callPace_.estimate(room, waiting::RoomWaiting(SpData, room, apart),
+                              QDateTime::currentMSecsSinceEpoch());
+}
+
+void FrmCall::noteWaiting(int table) {
+    const bool apart = NumberValue(SetupValue[12]) == 1;
+    const int room = waiting::RoomOfTable(table, apart);
+    const waiting::WaitEstimate e = waitEstimate(room);
+    roomWaits_[room] = e;
+    if (!waitInfo_->isShown())
+        return;
+    if (const int panel = waiting::PanelOfTable(SetupValue[2].trimmed(), apart, room))
+        waitInfo_->show(panel, e);
+}
+
+void FrmCall::noteAllWaiting() {
+    roomWaits_.clear();
+    for (const auto& [table, panel] : roomTablePanels())
+        noteWaiting(table);
+    noteShownPanels();
 }
 
 bool FrmCall::load() {
@@ -363,6 +421,12 @@ void FrmCall::applyScreenSettings() {
     ImgImage->show();
     progress("color applying..");
     panels_->applyCaptions(RoomCaptionLoad());
+    waitInfo_->setShown(WaitInfoShown());
+    QList<int> shownRooms;
+    for (const auto& [table, panel] : roomTablePanels())
+        shownRooms << panel;
+    waitInfo_->arrange(*panels_, shownRooms);
+    noteAllWaiting();
     status_.setScreen(SetupValue[2].trimmed(), int(NumberValue(SetupValue[11])));
     noteShownPanels();
 
@@ -520,6 +584,7 @@ void FrmCall::RoomListDraw(int table, int panel, const QString& mode) {
     drawPendingLists();
     if (table >= 0 && table < int(SpData.size()))
         panels_->RoomListDraw(SpData[size_t(table)], panel, mode, Call.CallName);
+    noteWaiting(table);
     noteShownPanels();
     if (mode == "Call")
         CallPopupShow();

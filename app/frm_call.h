@@ -4,6 +4,7 @@
 #include "net/message_pump.h"
 #include "net/message_reception.h"
 #include "waiting/call_list_reader.h"
+#include "waiting/wait_estimate.h"
 #include "waiting/wait_table.h"
 
 #include <QDateTime>
@@ -36,6 +37,7 @@ class RoomPanels;
 class Ticker;
 class TvProgram;
 class CallPopup;
+class WaitInfo;
 class MenuButton;
 } // namespace screen
 
@@ -82,6 +84,12 @@ public:
     net::MessagePump* messagePump() const { return pump_; }
     net::MessageInterpreter* messageInterpreter() const { return interpreter_; }
     screen::Background* background() const { return background_; }
+    screen::WaitInfo* waitInfo() const { return waitInfo_; }
+    // The times each room called today, for the estimated waits.
+    waiting::CallPace& callPace() { return callPace_; }
+    // The number waiting and the estimate of the room of a table (its own or its reservation
+    // table), now.
+    waiting::WaitEstimate waitEstimate(int table) const;
     // What the display tells installers; main() keeps the status file of the running display.
     app::Status& status() { return status_; }
 
@@ -168,6 +176,12 @@ private:
     void showScreenError(QMessageBox* box);
     void noteScreenErrors();
     void noteShownPanels();
+    // Room tables and the panels that show them.
+    QList<std::pair<int, int>> roomTablePanels() const;
+    // After a table changed: the number waiting and the estimate of its room, for the status
+    // and, when shown, on the screen.
+    void noteWaiting(int table);
+    void noteAllWaiting();
 
     app::Status status_;
     QDateTime readStarted_;
@@ -222,6 +236,9 @@ private:
     net::MessagePump* pump_ = nullptr;
     net::MessageInterpreter* interpreter_ = nullptr;
     screen::Background* background_ = nullptr;
+    screen::WaitInfo* waitInfo_ = nullptr;
+    waiting::CallPace callPace_;
+    std::map<int, waiting::WaitEstimate> roomWaits_; // by the room's own table
 
     QPointF dragOrigin_;
     bool dragLocked_ = false; // "FormSet" / "sw" is "1" at the last press

@@ -12,6 +12,7 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -109,8 +110,18 @@ void Status::setScreen(const QString& rooms, int templateNo) {
 
 void Status::setPanels(const std::vector<Panel>& panels) {
     QJsonArray a;
-    for (const Panel& p : panels)
-        a.append(QJsonObject{{"panel", p.panel}, {"caption", p.caption}, {"rows", p.rows}});
+    for (const Panel& p : panels) {
+        QJsonObject o{{"panel", p.panel}, {"caption", p.caption}, {"rows", p.rows}};
+        if (p.waiting) {
+            o.insert("waiting", *p.waiting);
+            // Tenths of a minute: the pace of a busy room is a few minutes.
+            o.insert("paceMinutes", p.paceMinutes ? QJsonValue(std::round(*p.paceMinutes * 10) / 10)
+                                                  : QJsonValue());
+            o.insert("estimateMinutes",
+                     p.estimateMinutes ? QJsonValue(*p.estimateMinutes) : QJsonValue());
+        }
+        a.append(o);
+    }
     set("panels", a);
 }
 
@@ -333,6 +344,18 @@ int printStatus(bool json) {
                                     .arg(p.value("caption").toString().simplified())
                                     .arg(rows)
                                     .arg(rows == 1 ? "" : "s"));
+        if (!p.contains("waiting"))
+            continue;
+        const int waiting = p.value("waiting").toInt();
+        QString text = QString("%1 patient%2").arg(waiting).arg(waiting == 1 ? "" : "s");
+        if (p.value("estimateMinutes").isDouble())
+            text += QString(", a call every %1 min, about %2 min for the last")
+                        .arg(p.value("paceMinutes").toDouble(), 0, 'f', 1)
+                        .arg(p.value("estimateMinutes").toInt());
+        else
+            text += ", no estimate";
+        const QByteArray waitLabel = QString("Waiting %1:").arg(p.value("panel").toInt()).toUtf8();
+        line(waitLabel.constData(), text);
     }
     const QJsonObject message = s.value("lastMessage").toObject();
     line("Last message:", message.isEmpty() ? QString("none yet")

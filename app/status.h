@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <optional>
 #include <vector>
 
 // What the running display tells installers about itself: a small JSON file in the user's
@@ -40,6 +41,12 @@ public:
         int panel = 0;
         QString caption;
         int rows = 0; // rows showing a name
+        // A room's panel: the patients waiting for the room, the median interval between its
+        // recent calls and the estimated wait of the last in line (both empty while there is
+        // no estimate). Empty for a reservation panel.
+        std::optional<int> waiting;
+        std::optional<double> paceMinutes;
+        std::optional<int> estimateMinutes;
         bool operator==(const Panel&) const = default;
     };
     enum class SoundServer { Unknown, Reachable, Unreachable, Failing };

@@ -2,7 +2,8 @@
 // log), and MessageDispatch of an "Ins1" into a full 300-row table including its redraw by the
 // main window's RoomListDraw. "pct_of_tick" is the time of one operation as a percentage of the
 // tick (wall-clock time, as the tick is), measured in the same run. The status file's cost is
-// the ratio of BM_TakeIns1IntoAFullTable/status:1 to status:0.
+// the ratio of BM_TakeIns1IntoAFullTable/status:1 to status:0; that of the number waiting and
+// the estimate on screen the ratio of BM_DispatchIns1WithWaitInfo/shown:1 to shown:0.
 #include "app/frm_call.h"
 #include "app/status.h"
 #include "config/kovcall.h"
@@ -10,6 +11,7 @@
 #include "net/message_reception.h"
 #include "platform/codepage.h"
 #include "screen/room_panels.h"
+#include "screen/wait_info.h"
 
 #include <QApplication>
 #include <QDir>
@@ -90,15 +92,18 @@ struct Display {
     }
 };
 
-void BM_DispatchIns1IntoAFullTable(benchmark::State& state) {
+// An existing patient moves to another place in the full table: find, delete in every table,
+// insert in time order, two redraws, the received-sound setting read.
+// One for all: a second main window on the same clinic would not load (one display per folder).
+Display& shared() {
     static Display display;
-    // Names masked on the screen or shown whole: the redraws mask every row they write.
-    display.frm->roomPanels()->setNamesMasked(state.range(0) != 0);
+    return display;
+}
+
+void dispatchIns1s(benchmark::State& state, Display& display) {
     net::MessageInterpreter* interpreter = display.frm->messageInterpreter();
     int i = 0;
     for (auto _ : state) {
-        // An existing patient moves to another place in the full table: find, delete in every
-        // table, insert in time order, two redraws, the received-sound setting read.
         const int code = 1 + (i * 37) % 300;
         const QString message = QString::fromUtf8("<1^Ins1^%1^환자%1^1^1^%2^1>")
                                     .arg(code)
@@ -110,7 +115,37 @@ void BM_DispatchIns1IntoAFullTable(benchmark::State& state) {
         state.SkipWithError("the table did not stay full");
     state.counters["pct_of_tick"] = percentOfTick();
 }
+
+void BM_DispatchIns1IntoAFullTable(benchmark::State& state) {
+    Display& display = shared();
+    // Names masked on the screen or shown whole: the redraws mask every row they write.
+    display.frm->roomPanels()->setNamesMasked(state.range(0) != 0);
+    dispatchIns1s(state, display);
+}
 BENCHMARK(BM_DispatchIns1IntoAFullTable)->Arg(0)->Arg(1)->ArgName("masked")->UseRealTime();
+
+// The same with the number waiting and the estimated wait shown ([대기정보설정] 표시=1) or
+// not: each redraw then counts the room's table and works out its estimate from ten calls of
+// the last half hour. Compare the two runs' times.
+void BM_DispatchIns1WithWaitInfo(benchmark::State& state) {
+    Display& display = shared();
+    static const bool called = [&display] {
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int k = 10; k >= 1; --k)
+            display.frm->callPace().recordCall(0, now.addSecs(-180 * k));
+        return true;
+    }();
+    Q_UNUSED(called);
+    display.frm->roomPanels()->setNamesMasked(false);
+    screen::WaitInfo* info = display.frm->waitInfo();
+    info->setShown(state.range(0) != 0);
+    info->arrange(*display.frm->roomPanels(), {1, 2});
+    dispatchIns1s(state, display);
+    if (info->isShown() && info->lblWait(1)->text() != QString::fromUtf8("대기 300명\n90분 이상"))
+        state.SkipWithError("the number waiting and the estimate are not shown");
+    info->setShown(false);
+}
+BENCHMARK(BM_DispatchIns1WithWaitInfo)->Arg(0)->Arg(1)->ArgName("shown")->UseRealTime();
 
 // One message as the pump hands it on in a tick of its own (the end of a tick draws what the
 // message changed), with and without the status file kept: the display's own status (last
@@ -118,7 +153,7 @@ BENCHMARK(BM_DispatchIns1IntoAFullTable)->Arg(0)->Arg(1)->ArgName("masked")->Use
 // are processed after each message in both runs, so the writer's timer fires when due; compare
 // the two runs' times.
 void BM_TakeIns1IntoAFullTable(benchmark::State& state) {
-    static Display display;
+    Display& display = shared();
     QTemporaryDir stateDir;
     std::unique_ptr<app::StatusWriter> writer;
     if (state.range(0) != 0)
@@ -168,8 +203,8 @@ BENCHMARK(BM_TickOfAThousandIns1)->UseRealTime();
 void fillStatus(app::Status& status) {
     const QDateTime now = QDateTime::currentDateTime();
     status.setScreen("12", 1);
-    status.setPanels(
-        {{1, QString::fromUtf8("1진료실"), 11}, {2, QString::fromUtf8("2진료실"), 11}});
+    status.setPanels({{1, QString::fromUtf8("1진료실"), 11, 4, 3.5, 15},
+                      {2, QString::fromUtf8("2진료실"), 11, 4, {}, {}}});
     status.setLastRead(now, 420, {});
     status.setLastCall(now, QString::fromUtf8("홍길동"), "1");
     status.setLastMessage(now, QString::fromUtf8("<1^Ins1^17^환자17^1^1^093015^1>"));

@@ -214,6 +214,10 @@ bool ScreenFitted() {
     return NumberValue(IniRead("화면크기설정", "화면맞춤", "0")) != 0;
 }
 
+bool WaitInfoShown() {
+    return NumberValue(IniRead("대기정보설정", "표시", "0")) != 0;
+}
+
 int PanelOfDigit(QChar digit) {
     int d = digit.digitValue();
     return d <= 0 ? 1 : d;
@@ -279,6 +283,9 @@ RoomCaptions RoomCaptionLoad() {
 }
 
 void IniDefaultWrite() {
+    // Only a new site's file: a site that has a file keeps its screen as it was.
+    if (!platform::fileExists(IniPath))
+        IniWrite("대기정보설정", "표시", "1");
     auto writeWhenEmpty = [](const char* section, const char* key, const char* value) {
         if (IniRead(section, key, "").trimmed().isEmpty())
             IniWrite(section, key, value);

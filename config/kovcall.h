@@ -48,6 +48,9 @@ bool NamesMasked();
 // [화면크기설정] 화면맞춤: the screen is fitted to a television of another size than 1024 x 768
 // (any non-zero number; the default 0 draws the written 1024 x 768 window).
 bool ScreenFitted();
+// [대기정보설정] 표시: each room panel shows its number waiting and the estimated wait (any
+// non-zero number; the default 0 shows the panels as written).
+bool WaitInfoShown();
 // Completes a new or incomplete settings file with the first-run values.
 void IniDefaultWrite();
 

@@ -258,6 +258,7 @@ void MessageInterpreter::RecordApply(const QString& record, const QString& sourc
     } else if (command == "Del") {
         WaitTableUpdate(table, "delete", panel, command);
     } else if (command == "Call") {
+        emit patientCalled(table);
         WaitTableUpdate(table, "insert", panel, "Call");
     } else {
         WaitTableUpdate(table, "insert", panel, command);

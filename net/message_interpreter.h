@@ -58,6 +58,9 @@ signals:
     // The patient left the panel's table: its current-patient box is emptied when it shows
     // exactly this name.
     void clearCurrentPatient(int panel, const QString& name);
+    // A room called the patient of its table (the room's own table or, with reservations apart,
+    // its reservation table); the drawing in Call mode follows.
+    void patientCalled(int table);
     // Hide the call panel pnlCall over the ticker.
     void hideCallPanel();
     void rereadWaitingLists();

@@ -83,11 +83,14 @@ void MessagePump::tick() {
     const qint64 cpuStart = threadCpuNs();
     bool took = false;
     QByteArray message;
+    qint64 receivedMs = 0;
     // A call pauses the rest behind its popup.
-    while (!paused_ && reception_.takeOldest(&message)) {
+    while (!paused_ && reception_.takeOldest(&message, &receivedMs)) {
         took = true;
         dispatching_ = true;
+        takenReceivedMs_ = receivedMs;
         emit messageTaken(MessageReception::textOf(message));
+        takenReceivedMs_ = -1;
         dispatching_ = false;
         if (threadCpuNs() - cpuStart >= qint64(BudgetMs) * 1000000 ||
             sinceTick_.elapsed() >= WallLimitMs)
@@ -123,6 +126,11 @@ void MessagePump::checkBurstOver() {
     kernelRepaired_ += kernel;
     queueRepaired_ += queue;
     emit repairDue(kernel, queue);
+}
+
+QDateTime MessagePump::takenReceivedAt() const {
+    return takenReceivedMs_ < 0 ? QDateTime::currentDateTime()
+                                : QDateTime::fromMSecsSinceEpoch(takenReceivedMs_);
 }
 
 } // namespace net

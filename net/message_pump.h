@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -54,6 +55,10 @@ public:
     // stay without a tick.
     void watch();
 
+    // When the message being handed to messageTaken was received (the display's clock); the
+    // current time outside of that.
+    QDateTime takenReceivedAt() const;
+
 signals:
     // One message for MessageDispatch, frame included.
     void messageTaken(const QString& message);
@@ -77,6 +82,7 @@ private:
     bool started_ = false;
     bool paused_ = false;
     bool dispatching_ = false;
+    qint64 takenReceivedMs_ = -1;
     long long kernelRepaired_ = 0;
     long long queueRepaired_ = 0;
 };

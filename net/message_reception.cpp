@@ -221,6 +221,8 @@ void MessageReception::store(std::vector<QByteArray>& datagrams) {
     // fits now still fits when it is added.
     std::vector<Entry> accepted;
     accepted.reserve(datagrams.size());
+    // Read together, so received together as far as the screen can tell.
+    const qint64 receivedMs = QDateTime::currentMSecsSinceEpoch();
     long long droppedNow = 0;
     for (QByteArray& d : datagrams) {
         const QString text = textOf(d);
@@ -240,7 +242,7 @@ void MessageReception::store(std::vector<QByteArray>& datagrams) {
         bytes += size;
         calls += call;
         log_.add(d, text);
-        accepted.push_back(Entry{std::move(d), call});
+        accepted.push_back(Entry{std::move(d), call, receivedMs});
     }
     datagrams.clear();
     // Logged before it can be applied: a crash loses nothing that was applied.
@@ -312,7 +314,7 @@ void MessageReception::reportDropped() {
         platform::logEvent(parts.join("; "));
 }
 
-bool MessageReception::takeOldest(QByteArray* message) {
+bool MessageReception::takeOldest(QByteArray* message, qint64* receivedMs) {
     std::lock_guard lock(queueMutex_);
     if (SpQue.empty())
         return false;
@@ -320,6 +322,8 @@ bool MessageReception::takeOldest(QByteArray* message) {
     queuedBytes_ -= e.bytes.size();
     queuedCalls_ -= e.call;
     *message = std::move(e.bytes);
+    if (receivedMs)
+        *receivedMs = e.receivedMs;
     SpQue.pop_front();
     return true;
 }

@@ -3,6 +3,7 @@
 #include "net/message_log.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -64,8 +65,9 @@ public:
     // Datagrams the kernel dropped on this socket (its receive buffer was full), since the start.
     long long kernelDropped() const { return kernelDropped_; }
 
-    // Takes the oldest waiting message; false when none waits.
-    bool takeOldest(QByteArray* message);
+    // Takes the oldest waiting message and when it was received (ms since the epoch, the
+    // display's clock); false when none waits.
+    bool takeOldest(QByteArray* message, qint64* receivedMs = nullptr);
     // Empties the queue, as the main window's load step does.
     void clearQueue();
     qsizetype queued() const;
@@ -95,6 +97,7 @@ private:
     struct Entry {
         QByteArray bytes;
         bool call = false;
+        qint64 receivedMs = 0; // since the epoch
     };
     void readLoop();
     // Stores datagrams in order: what the bound admits is logged in one write, then queued.

@@ -13,9 +13,7 @@
 
 namespace waiting {
 
-namespace {
-
-QString timeText(const jet::Value& v) {
+QString TimeColumnText(const jet::Value& v) {
     if (v.kind == jet::Value::Kind::DateTime)
         return v.toDateTime().time().toString(QStringLiteral("HHmmss"));
     if (v.kind == jet::Value::Kind::Text) {
@@ -25,6 +23,8 @@ QString timeText(const jet::Value& v) {
     }
     return {};
 }
+
+namespace {
 
 struct GiveUp {};
 
@@ -150,7 +150,7 @@ public:
                       KovCall::TrimSpaces(row[0].toText()),
                       KovCall::TrimSpaces(row[3].toText()),
                       KovCall::TrimSpaces(row[6].toText()),
-                      timeText(row[7]),
+                      TimeColumnText(row[7]),
                       row[8].toText()};
             // A row without a code could never be found, and it would end every search by
             // code of the table: the patients below it could not be called or deleted.
@@ -179,7 +179,7 @@ public:
                             cell(row, code),
                             cell(row, gb1),
                             cell(row, gb2),
-                            tme < 0 ? QString() : timeText(row[size_t(tme)]),
+                            tme < 0 ? QString() : TimeColumnText(row[size_t(tme)]),
                             QStringLiteral("8")};
             if (p.code.isEmpty())
                 continue;
@@ -305,6 +305,24 @@ ListReadResult CallListReserveRead(const SpData& current, const ReadSettings& se
         r.result.setupHint = r.setupHint();
     }
     return r.result;
+}
+
+std::map<QString, QStringList> DayListReceptionTimes(const QDate& day, jet::Reader& reader) {
+    const QString path = platform::localPath(KovCall::SetupCodeRead(28, reader) +
+                                             day.toString(QStringLiteral("yyyy")) + ".mdb");
+    const jet::Result r =
+        reader
+            .run(path, {QStringLiteral("select code, tme from list where ymd = '%1'")
+                            .arg(day.toString(QStringLiteral("yyyyMMdd")))})
+            .front()
+            .result();
+    std::map<QString, QStringList> times;
+    for (const auto& row : r.rows) {
+        const QString time = TimeColumnText(row[1]);
+        if (!time.isEmpty())
+            times[KovCall::TrimSpaces(row[0].toText()).toLower()] << time;
+    }
+    return times;
 }
 
 } // namespace waiting

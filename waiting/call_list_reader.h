@@ -6,12 +6,14 @@
 #include <QString>
 
 #include <array>
+#include <map>
 #include <optional>
 #include <vector>
 
 namespace jet {
 class Reader;
-}
+struct Value;
+} // namespace jet
 
 namespace waiting {
 
@@ -59,6 +61,15 @@ ListReadResult CallListRead(const SpData& current, const ReadSettings& settings,
 // CallListReserveRead: reserved patients in table k + 4, shown in panel p + 4.
 ListReadResult CallListReserveRead(const SpData& current, const ReadSettings& settings,
                                    const QDateTime& now, jet::Reader& reader);
+
+// The time column's text of a day list's or reservation's time field: "HHMMSS"; empty when it
+// holds no time.
+QString TimeColumnText(const jet::Value& v);
+
+// The reception times ("HHMMSS") the day list holds for each patient code (trimmed, lower
+// case) on one day, from the list database the setup database names. Throws jet::Error when
+// it cannot be read.
+std::map<QString, QStringList> DayListReceptionTimes(const QDate& day, jet::Reader& reader);
 
 // The two query texts for room digit d ('0' for all rooms).
 QString ListQuery(const QDate& today, bool heldListed, QChar digit, const QString& order325);

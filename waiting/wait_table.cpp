@@ -103,6 +103,11 @@ QString WaitTable::cell(int row, int column) const {
     return rows_.at(row - 1).column(column);
 }
 
+const Patient& WaitTable::row(int r) const {
+    static const Patient none;
+    return r < 1 || r > Rows ? none : rows_[size_t(r - 1)];
+}
+
 int WaitTable::count() const {
     int n = 0;
     while (n < Rows && !(rows_.at(n).name.isEmpty() && rows_.at(n).code.isEmpty()))

@@ -46,6 +46,8 @@ public:
     bool insertInTimeOrder(const Patient& p);
     // Text of one cell; empty outside the table.
     QString cell(int row, int column) const;
+    // Row 1..300 itself; an empty row outside the table.
+    const Patient& row(int r) const;
     // Number of rows with a name or a code, counted from row 1 up to the first empty row.
     int count() const;
 

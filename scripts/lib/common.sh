@@ -7,7 +7,7 @@ KOVCALL_BUILD=${KOVCALL_BUILD:-$KOVCALL_ROOT/build}
 # Debian packages the display, its tools and its tests need.
 KOVCALL_PACKAGES=(
   cmake g++ pkg-config make dpkg-dev file
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
   mdbtools mdbtools-dev libglib2.0-dev
   libsndfile1-dev libpulse-dev libsoxr-dev pulseaudio pulseaudio-utils
   libx11-dev libxext-dev libxss-dev libgif-dev

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -120,6 +121,8 @@ TEST_F(DisplayStatus, FollowsAHealthyDisplayThroughAMessageACallAndItsEnd) {
     run = statusShowing({arrival, ", 2 rows"});
     EXPECT_TRUE(shown(run, "Last message:").endsWith("  " + arrival)) << run.output.toStdString();
     EXPECT_TRUE(shown(run, "Panel 2:").endsWith(", 2 rows")) << run.output.toStdString();
+    // Two waiting and no call yet: no estimate.
+    EXPECT_EQ(shown(run, "Waiting 2:"), "2 patients, no estimate") << run.output.toStdString();
     EXPECT_EQ(run.exitCode, 0);
 
     ASSERT_EQ(testenv::runTool("kovcall-send", {u("<1^Call^B2^홍길동^1^0-2^090000^1|>")}).exitCode,
@@ -135,6 +138,10 @@ TEST_F(DisplayStatus, FollowsAHealthyDisplayThroughAMessageACallAndItsEnd) {
     const QJsonObject s = QJsonDocument::fromJson(json.output.toUtf8()).object();
     EXPECT_EQ(s.value("lastCall").toObject().value("name").toString(), u("홍길동"));
     EXPECT_EQ(s.value("lastRead").toObject().value("outcome").toString(), "ok");
+    const QJsonObject room = s.value("panels").toArray().first().toObject();
+    EXPECT_EQ(room.value("waiting").toInt(), 1);
+    EXPECT_TRUE(room.value("paceMinutes").isNull());
+    EXPECT_TRUE(room.value("estimateMinutes").isNull());
     EXPECT_EQ(s.value("pid").toInteger(), display->pid());
     EXPECT_EQ(testenv::fileMode(statusPath()), 0600);
     EXPECT_EQ(testenv::fileMode(QFileInfo(statusPath()).path()), 0700);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
@@ -132,4 +133,48 @@ TEST(StatusReport, DropsAreToldWithTheirRepair) {
                   c.drops && c.repairedSecondsAfter < 0)
             << run.output.toStdString();
     }
+}
+
+// Each room's number waiting and estimate, for an installer and for scripts: the pace and the
+// estimate are null while a room has none; a reservation panel has neither.
+TEST(StatusReport, TellsEachRoomsWaitingAndEstimate) {
+    testenv::Drives drives;
+    app::Status status;
+    app::StatusWriter writer(status, app::statusFilePath());
+    app::Status::Panel room1, room2, reservations;
+    room1.panel = 1;
+    room1.caption = QString::fromUtf8("1진료실");
+    room1.rows = 5;
+    room1.waiting = 5;
+    room1.paceMinutes = 4.5333;
+    room1.estimateMinutes = 25;
+    room2.panel = 2;
+    room2.caption = QString::fromUtf8("2진료실");
+    room2.waiting = 1;
+    reservations.panel = 6;
+    reservations.caption = QString::fromUtf8("예약환자");
+    status.setPanels({room1, room2, reservations});
+    status.setAlive(QDateTime::currentDateTime());
+    writer.flush();
+
+    const testenv::ToolRun run = testenv::runTool("kovcall", {"--status"});
+    EXPECT_TRUE(run.output.contains(
+        "Waiting 1:     5 patients, a call every 4.5 min, about 25 min for the last\n"))
+        << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("Waiting 2:     1 patient, no estimate\n"))
+        << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains("Waiting 6:")) << run.output.toStdString();
+
+    const QJsonArray panels = readJson(app::statusFilePath()).value("panels").toArray();
+    ASSERT_EQ(panels.size(), 3);
+    const QJsonObject one = panels[0].toObject(), two = panels[1].toObject(),
+                      six = panels[2].toObject();
+    EXPECT_EQ(one.value("waiting").toInt(), 5);
+    EXPECT_EQ(one.value("paceMinutes").toDouble(), 4.5);
+    EXPECT_EQ(one.value("estimateMinutes").toInt(), 25);
+    EXPECT_EQ(two.value("waiting").toInt(), 1);
+    EXPECT_TRUE(two.value("paceMinutes").isNull());
+    EXPECT_TRUE(two.value("estimateMinutes").isNull());
+    EXPECT_FALSE(six.contains("waiting") || six.contains("paceMinutes") ||
+                 six.contains("estimateMinutes"));
 }

@@ -217,8 +217,9 @@ TEST_F(Settings, DefaultWriteCompletesAFirstRunFile) {
           "[보여질대기자명칭설정]\r\n보여질대기자명칭1=True\r\n",
           "[음성호출설정]\r\n음성호출사용여부0=True\r\n음성호출시간=0\r\n",
           "[전환시간설정]\r\n화면대기=5\r\n", "[안내멘트설정]\r\n흐르는속도=30\r\n",
-          "[호출화면보일부분설정]\r\n호출화면보일부분0=True\r\n"})
+          "[호출화면보일부분설정]\r\n호출화면보일부분0=True\r\n", "[대기정보설정]\r\n표시=1\r\n"})
         EXPECT_TRUE(onDisk.contains(u(line))) << line;
+    EXPECT_TRUE(WaitInfoShown());
     SetupLoad();
     EXPECT_EQ(SetupValue[4], "1");
     EXPECT_EQ(SetupValue[5], "0");
@@ -233,4 +234,6 @@ TEST_F(Settings, DefaultWriteLeavesExistingValues) {
     EXPECT_EQ(IniRead(u("음성호출설정"), u("음성호출시간"), ""), "0.5");
     EXPECT_EQ(IniRead(u("음성호출설정"), u("음성호출사용여부0"), "missing"), "missing");
     EXPECT_EQ(IniRead(u("보여질대기자명칭설정"), u("보여질대기자명칭1"), ""), "True");
+    // A site's screen stays as it was: the number waiting is new to a new site's file only.
+    EXPECT_FALSE(WaitInfoShown());
 }

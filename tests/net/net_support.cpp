@@ -1,5 +1,7 @@
 #include "net_support.h"
 
+#include "net/message_log_reader.h"
+
 #include <QFile>
 #include <QHostAddress>
 #include <QUdpSocket>
@@ -54,26 +56,7 @@ void sendDatagrams(quint16 port, const QList<QByteArray>& datagrams) {
 }
 
 QByteArray unescapeLogText(const QByteArray& text) {
-    QByteArray out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 >= text.size()) {
-            out += text[i];
-            continue;
-        }
-        const char e = text[++i];
-        if (e == 'r')
-            out += '\r';
-        else if (e == 'n')
-            out += '\n';
-        else if (e == 't')
-            out += '\t';
-        else if (e == 'x' && i + 2 < text.size()) {
-            out += char(text.mid(i + 1, 2).toInt(nullptr, 16));
-            i += 2;
-        } else
-            out += e;
-    }
-    return out;
+    return net::UnescapeLogText(text);
 }
 
 QList<QByteArray> logLines(const QByteArray& file) {

@@ -13,7 +13,8 @@ mkdir -p "$out"
 trap kovcall_stop_servers EXIT
 kovcall_start_xvfb
 
-shoot() { # name template rooms...   (CALL="name room [channel]" shows a call over the ticker)
+# CALL="name room [channel]" shows a call over the ticker; DEMO=1 the number waiting, as the demo.
+shoot() { # name template rooms...
   local name=$1 template=$2
   shift 2
   local call=()
@@ -32,6 +33,10 @@ shoot() { # name template rooms...   (CALL="name room [channel]" shows a call ov
     echo "흐르는속도=30"
     echo "[대기환자표시]"
     echo "접수시간=1"
+    if [[ -n ${DEMO:-} ]]; then
+      echo "[대기정보설정]"
+      echo "표시=1"
+    fi
     if ((${#call[@]})); then
       echo "[호출화면보일부분설정]"
       echo "호출화면보일부분0=False"
@@ -60,6 +65,6 @@ shoot four-rooms 1 1 2 3 4
 CALL="남궁민수 12" shoot callpanel-bar-남궁민수 1 1 2
 CALL="황보민준 12 channel" shoot callpanel-channel-황보민준 1 1 2
 # The README's pictures: the two-room demo in both screen modes and during a call.
-shoot demo-bar 1 1 2
-CALL="channel" shoot demo-channel 1 1 2
-CALL="홍길동 1" shoot demo-call 1 1 2
+DEMO=1 shoot demo-bar 1 1 2
+DEMO=1 CALL="channel" shoot demo-channel 1 1 2
+DEMO=1 CALL="홍길동 1" shoot demo-call 1 1 2
