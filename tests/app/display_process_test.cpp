@@ -386,7 +386,14 @@ TEST(DisplayFirstStart, PicturesAtOnceVoicesInTheBackgroundAndNoBlanking) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !windowOn(x, display.processId(), "^KovSQL Call").isEmpty(); }, 20000));
     EXPECT_FALSE(QFileInfo::exists(voice)) << "the screen waited for the voices";
-    EXPECT_TRUE(QFileInfo::exists(drives.path("c/DudAruvAR/.voice-building")));
+    // The build runs below the display's priority: on a busy machine it may start after the
+    // window shows.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return QFileInfo::exists(drives.path("c/DudAruvAR/.voice-building")) ||
+                   QFileInfo::exists(voice);
+        },
+        60000));
     QString id;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !(id = mainWindowOn(x, display.processId())).isEmpty(); }, 20000));

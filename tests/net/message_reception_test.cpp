@@ -254,7 +254,12 @@ TEST_F(Reception, AFloodBeyondTheBoundIsDroppedCountedAndToldAtMostOnceAMinute) 
         droppedBefore = reception.dropped();
         // What was dropped is not logged as if it had been handled.
         EXPECT_EQ(logLines().size(), f.kept);
-        waitUntil([] { return false; }, 300);
+        if (&f == &floods[0]) {
+            // The first flood is told once the burst has had a moment to gather.
+            EXPECT_TRUE(waitUntil([&] { return !err.text().isEmpty(); }));
+        } else {
+            waitUntil([] { return false; }, 1500);
+        }
     }
     // Told once, with a time stamp; the second flood, within the minute, waits its turn.
     const QStringList lines = err.text().split('\n', Qt::SkipEmptyParts);
