@@ -200,9 +200,11 @@ void FrmCall::drawPendingLists() {
     if (pendingDraws_.empty())
         return;
     const std::map<int, PendingDraw> draws = std::exchange(pendingDraws_, {});
-    for (const auto& [panel, d] : draws)
+    for (const auto& [panel, d] : draws) {
         if (d.table >= 0 && d.table < int(SpData.size()))
             panels_->RoomListDraw(SpData[size_t(d.table)], panel, d.mode, Call.CallName);
+        noteWaiting(d.table);
+    }
     noteShownPanels();
 }
 

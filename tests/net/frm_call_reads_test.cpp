@@ -349,7 +349,8 @@ TEST_F(Reads, ABurstBeyondTheQueuesBoundLosesNoCallAndARereadRepairsTheLists) {
     const QJsonObject dropped = frm->status().json().value("dropped").toObject();
     EXPECT_EQ(dropped.value("queue").toInteger(), 500);
     EXPECT_EQ(dropped.value("kernel").toInteger(), 0);
-    EXPECT_TRUE(err.text().contains("the message queue was full")) << err.text().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return err.text().contains("the message queue was full"); }))
+        << err.text().toStdString();
     EXPECT_TRUE(err.text().contains("500 messages dropped in a burst (0 by the kernel, 500 by "
                                     "the full queue): the waiting lists were read again"))
         << err.text().toStdString();
