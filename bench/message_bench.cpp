@@ -75,11 +75,17 @@ void BM_StoreOneDatagram(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreOneDatagram)->Arg(0)->Arg(1)->ArgName("logged")->UseRealTime();
 
-// The main window loaded on a clinic with rooms 1 and 2, room 1's table full.
+// The main window loaded on a clinic with rooms 1 and 2, room 1's table full, names masked on
+// the screen or shown whole.
 struct Display {
     std::unique_ptr<FrmCall> frm;
-    Display() {
-        clinic();
+    explicit Display(bool masked) {
+        QFile ini(clinic().dir.path() + "/c/dudaruvar/KovCall.ini");
+        ini.open(QIODevice::WriteOnly);
+        ini.write(platform::toCp949(QString::fromUtf8("[진료실설정]\r\n진료실1=1\r\n진료실2=1\r\n"
+                                                      "[개인정보보호설정]\r\n이름가림=%1\r\n")
+                                        .arg(masked ? 1 : 0)));
+        ini.close();
         frm = std::make_unique<FrmCall>(nullptr, 0);
         frm->load();
         for (QTimer* t : frm->findChildren<QTimer*>())
@@ -91,11 +97,22 @@ struct Display {
     }
 };
 
+// One display at a time: the settings are read when it starts, as at a clinic.
+Display& display(bool masked) {
+    static std::unique_ptr<Display> shown;
+    static bool shownMasked = false;
+    if (!shown || shownMasked != masked) {
+        shown.reset();
+        shown = std::make_unique<Display>(masked);
+        shownMasked = masked;
+    }
+    return *shown;
+}
+
 void BM_DispatchIns1IntoAFullTable(benchmark::State& state) {
-    static Display display;
     // Names masked on the screen or shown whole: the redraws mask every row they write.
-    display.frm->roomPanels()->setNamesMasked(state.range(0) != 0);
-    net::MessageInterpreter* interpreter = display.frm->messageInterpreter();
+    const Display& d = display(state.range(0) != 0);
+    net::MessageInterpreter* interpreter = d.frm->messageInterpreter();
     int i = 0;
     for (auto _ : state) {
         // An existing patient moves to another place in the full table: find, delete in every
@@ -107,7 +124,7 @@ void BM_DispatchIns1IntoAFullTable(benchmark::State& state) {
         interpreter->MessageDispatch(message);
         ++i;
     }
-    if (display.frm->SpData[0].count() != 300)
+    if (d.frm->SpData[0].count() != 300)
         state.SkipWithError("the table did not stay full");
     state.counters["pct_of_tick"] = percentOfTick();
 }
@@ -118,13 +135,13 @@ BENCHMARK(BM_DispatchIns1IntoAFullTable)->Arg(0)->Arg(1)->ArgName("masked")->Use
 // once a second. Events are processed after each message in both runs, so the writer's timer
 // fires when due; compare the two runs' times.
 void BM_TakeIns1IntoAFullTable(benchmark::State& state) {
-    static Display display;
+    const Display& d = display(false);
     QTemporaryDir stateDir;
     std::unique_ptr<app::StatusWriter> writer;
     if (state.range(0) != 0)
-        writer = std::make_unique<app::StatusWriter>(display.frm->status(),
+        writer = std::make_unique<app::StatusWriter>(d.frm->status(),
                                                      stateDir.filePath("kovcall/status.json"));
-    net::MessageReception* reception = display.frm->messageReception();
+    net::MessageReception* reception = d.frm->messageReception();
     int i = 0;
     for (auto _ : state) {
         const int code = 1 + (i * 37) % 300;

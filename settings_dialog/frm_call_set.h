@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPixmap>
 #include <array>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -34,9 +35,10 @@ public:
     void showTab(int i);
 
 signals:
-    // The settings file holds the saved values and the loaded settings are refreshed; the
-    // dialog closes right after.
+    // The settings file holds the saved values; the dialog closes right after.
     void settingsSaved();
+    // Exit wrote that the main window may be dragged again.
+    void windowUnlocked();
 
 private:
     // Save: a value to correct or a refused write is told through the confirmation window and
@@ -49,9 +51,14 @@ private:
     void buildTemplateTab(QWidget* tab);
     void buildExtendedTab(QWidget* tab);
     void centreOn(QWidget* mainWindow);
+    // Which control shows which field of the values: the one table both directions use.
+    void bindControls();
     // Shows the values in the controls, and takes what the operator typed or chose back.
     void showValues();
     void collect();
+    // The control of a field and the tab it is on (the first, for an option group).
+    QWidget* controlOf(const KovCallSet::Field& field) const;
+    int tabOf(const QWidget* control) const;
     // Runs one control's behaviour on the values the controls hold, then shows the result.
     template <class F> void act(F behaviour);
     void connectBehaviour();
@@ -63,6 +70,12 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showPicker();
 
+    struct Binding {
+        QWidget* control;
+        KovCallSet::Field field;
+        int option = -1; // an option button: the option it stands for
+    };
+    std::vector<Binding> bindings_;
     KovCallSet::CallSetValues values_;
     KovCallSet::CallSetValues loaded_;
     std::array<QList<QPixmap>, 4> imgTempList_;
@@ -108,4 +121,5 @@ private:
 
     std::array<QRadioButton*, 2> OptScreenFit{};
     QCheckBox* chkMaskNames = nullptr;
+    QCheckBox* chkWaitInfo = nullptr;
 };

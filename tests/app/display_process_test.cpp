@@ -1,5 +1,6 @@
 // The display as a user starts it: the real program under X, keys sent through the X server.
 #include "config/kovcall.h"
+#include "config/settings.h"
 #include "platform/codepage.h"
 #include "tests/support/test_env.h"
 
@@ -91,10 +92,11 @@ TEST_F(DisplayProgram, FirstStartSecondStartAndEscape) {
     testenv::pressKey(id, "Escape");
     ASSERT_TRUE(first.waitForFinished(10000)) << "ESC did not end the display";
     EXPECT_EQ(first.exitCode(), 0);
-    using KovCall::IniRead;
-    EXPECT_EQ(IniRead(u("종료시프로그램위치값설정"), u("종료시마다저장여부0"), ""), "True");
-    EXPECT_EQ(IniRead("FormSet", "Left", ""), "0");
-    EXPECT_EQ(IniRead("FormSet", "Top", ""), "0");
+    const config::SettingsFile file = config::SettingsFile::read();
+    EXPECT_EQ(file.text(config::keys::ExitPosition, 0), "True");
+    EXPECT_TRUE(file.has(config::keys::WindowLeft));
+    EXPECT_EQ(file.text(config::keys::WindowLeft), "0");
+    EXPECT_EQ(file.text(config::keys::WindowTop), "0");
 }
 
 namespace {
