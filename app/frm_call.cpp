@@ -581,11 +581,15 @@ void FrmCall::Timer6_Timer() {
 void FrmCall::showSettingsProblem() {
     if (settingsProblem_.isEmpty())
         return;
-    // The system's message window closes by itself; the display never waits for it.
+    // The system's message window, with its one button: it closes by itself and the display
+    // never waits for it.
+    KovCall::MsgSizeMode = 3;
+    KovCall::MsgButtonMode = 1;
     auto* msg = new frmMsg(this);
     msg->setAttribute(Qt::WA_DeleteOnClose);
     msg->setModal(false);
     msg->setObjectName("SettingsFileProblem");
+    msg->setWindowTitle("KovCall");
     msg->setCaption(settingsProblem_);
     connect(msg, &QDialog::finished, msg, &QObject::deleteLater);
     msg->show();
