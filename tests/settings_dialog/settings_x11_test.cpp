@@ -123,3 +123,85 @@ TEST(SettingsDialogOnTheDisplay, F2OpensItCentredWhileACallStillShows) {
     EXPECT_TRUE(waitUntil([&] { return !windows(pid, u("^환경설정$")).isEmpty(); }, 10000))
         << "F2 after the dialog closed did not open it again";
 }
+
+namespace {
+
+// Clicks at a place of a window, in the window's own pixels.
+void clickAt(const QString& window, int x, int y) {
+    nettest::runProgram("xdotool", {"mousemove", "--window", window, QString::number(x),
+                                    QString::number(y), "click", "1"});
+}
+
+void screenshot(const char* name) {
+    if (qEnvironmentVariableIsEmpty("KOVCALL_SHOTS"))
+        return;
+    QThread::msleep(300);
+    nettest::runProgram("import",
+                        {"-window", "root", qEnvironmentVariable("KOVCALL_SHOTS") + "/" + name});
+}
+
+} // namespace
+
+TEST(SettingsDialogOnTheDisplay, SaveKeepsWhatTheDisplayTakesBeyondTheSpinners) {
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "needs an X display";
+    if (!nettest::enterPrivateNetwork())
+        GTEST_SKIP() << "needs a network namespace of its own (root) for port 9030";
+    testenv::Drives drives;
+    // A background time and a ticker speed beyond what the spinners offer, from a hand edit.
+    drives.write("c/dudaruvar/KovCall.ini",
+                 platform::toCp949(u("[진료실설정]\r\n진료실1=1\r\n진료실2=1\r\n"
+                                     "[전환시간설정]\r\n배경전환=120\r\n"
+                                     "[안내멘트설정]\r\n흐르는속도=1500\r\n")));
+    auto fileText = [&] { return platform::fromCp949(drives.read("c/dudaruvar/KovCall.ini")); };
+
+    QProcess display;
+    display.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    display.start(testenv::binDir() + "/kovcall", {});
+    ASSERT_TRUE(display.waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        display.kill();
+        display.waitForFinished(5000);
+    });
+    const qint64 pid = display.processId();
+    QStringList main;
+    ASSERT_TRUE(waitUntil([&] { return !(main = windows(pid, "^Kov ")).isEmpty(); }, 20000));
+    auto openDialog = [&] {
+        nettest::runProgram("xdotool", {"windowfocus", "--sync", main.first()});
+        nettest::runProgram("xdotool", {"key", "--window", main.first(), "F2"});
+        QStringList dialog;
+        waitUntil([&] { return !(dialog = windows(pid, u("^환경설정$"))).isEmpty(); }, 10000);
+        return dialog.isEmpty() ? QString() : dialog.first();
+    };
+    auto dialogClosed = [&] {
+        return waitUntil([&] { return windows(pid, u("^환경설정$")).isEmpty(); }, 10000);
+    };
+    // The Save button, as the dialog places it.
+    const QPoint save(356 + 81 / 2, 546 + 42 / 2);
+
+    // Save without touching anything: the dialog closes and both values stay.
+    QString dialog = openDialog();
+    ASSERT_FALSE(dialog.isEmpty()) << "F2 did not open the settings dialog";
+    screenshot("save-untouched-open.png");
+    clickAt(dialog, save.x(), save.y());
+    ASSERT_TRUE(dialogClosed()) << "the untouched Save was refused";
+    EXPECT_TRUE(fileText().contains(u("배경전환=120\r\n"))) << fileText().toStdString();
+    EXPECT_TRUE(fileText().contains(u("흐르는속도=1500\r\n"))) << fileText().toStdString();
+
+    // Then a new guidance text, typed on the screen tab: saved, and both values still there.
+    dialog = openDialog();
+    ASSERT_FALSE(dialog.isEmpty());
+    clickAt(dialog, 6 + 523 * 3 / 10, 20);   // tab "화면 설정", the second of five
+    clickAt(dialog, 6 + 48 + 16 + 100, 300); // the guidance box
+    nettest::runProgram("xdotool", {"key", "--window", dialog, "ctrl+a"});
+    nettest::runProgram("xdotool",
+                        {"type", "--window", dialog, "--delay", "30", "Welcome to our clinic"});
+    screenshot("save-guidance-typed.png");
+    clickAt(dialog, save.x(), save.y());
+    ASSERT_TRUE(dialogClosed()) << "the Save of a new guidance text was refused";
+    EXPECT_TRUE(fileText().contains(u("안내멘트=Welcome to our clinic\r\n")))
+        << fileText().toStdString();
+    EXPECT_TRUE(fileText().contains(u("배경전환=120\r\n")));
+    EXPECT_TRUE(fileText().contains(u("흐르는속도=1500\r\n")));
+    screenshot("save-guidance-saved.png");
+}
