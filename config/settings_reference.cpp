@@ -99,11 +99,13 @@ QString saveText(const Key& k) {
     QStringList rules;
     if (k.form == Form::Number) {
         if (k.savedAsRead)
-            rules << u("writes the number as read, the default where it reads as the default");
-        rules << (k.savedAsRead && k.below == Beyond::Default && !std::isinf(k.high)
-                      ? QString(u("refuses a number above %1")).arg(numberText(k.high))
-                  : k.savedAsRead ? QString()
-                                  : u("refuses a number outside the range"));
+            rules << u("writes the number as the display reads it (the default for text without "
+                       "a number or below the range)");
+        if (!k.savedAsRead)
+            rules << u("refuses text without a number and a number outside the range; an empty "
+                       "box reads as the default");
+        else if (!std::isinf(k.high))
+            rules << QString(u("refuses a number above %1")).arg(numberText(k.high));
     }
     if (k.form == Form::Text || k.form == Form::Path)
         rules << u("refuses a line break or a character without a CP949 code");
@@ -113,7 +115,6 @@ QString saveText(const Key& k) {
                                        "that leaves nothing"));
     if (k.extended)
         rules << u("written only when its control changed");
-    rules.removeAll(QString());
     return rules.isEmpty() ? u("—") : rules.join(u("; "));
 }
 

@@ -511,8 +511,8 @@ QString Key::problemWith(const QString& typed) const {
     if (form != Form::Number || typed.trimmed().isEmpty())
         return {}; // an empty number reads as the default
     const std::optional<double> number = LeadingNumber(typed);
-    if (!number)
-        return topic + u(" 숫자로 넣어 주세요.");
+    if (!number) // Save writes what the display would read: the default
+        return savedAsRead ? QString() : topic + u(" 숫자로 넣어 주세요.");
     const double v = whole ? std::nearbyint(*number) : *number;
     const bool belowRefused = v < low && !(savedAsRead && below == Beyond::Default);
     const bool aboveRefused = v > high && !(savedAsRead && above == Beyond::Default);
