@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 
 namespace config {
 
@@ -183,34 +184,44 @@ IniSnapshot IniSnapshot::read(const QString& localPath) {
         break;
     }
     const char* base = s.data_.constData();
-    QHash<QByteArray, Value>* section = nullptr; // the keys of the section being read, if it counts
+    QSet<QByteArray> sections;
+    QByteArray section; // the folded name and a line break, while its keys count
+    bool counts = false;
     for (qsizetype pos = firstLine(s.data_); pos < s.data_.size();) {
         const Line line = parseLine(s.data_, pos);
         pos = line.end;
         if (line.kind == LineKind::Section) {
             // Only the first section of a name counts; keys under a later one are not read.
             const QByteArray name = foldedName(line.name);
-            section = s.sections_.contains(name) ? nullptr : &s.sections_[name];
+            counts = !sections.contains(name);
+            sections.insert(name);
+            section = name + '\n';
             continue;
         }
-        if (!section || line.kind != LineKind::Key)
+        if (!counts || line.kind != LineKind::Key)
             continue;
-        const QByteArray key = foldedName(line.name);
-        if (!section->contains(key)) // the first key of a name wins
-            section->insert(key, Value{line.value.b - base, line.value.e - base});
+        // The first key of a name wins.
+        const QByteArray name = section + foldedName(line.name);
+        if (!s.values_.contains(name))
+            s.values_.insert(name, Value{line.value.b - base, line.value.e - base});
     }
     return s;
 }
 
+QByteArray IniSnapshot::keyName(const QString& section, const QString& key) {
+    return foldedName(section) + '\n' + foldedName(key);
+}
+
 QByteArray IniSnapshot::readBytes(const QString& section, const QString& key,
                                   int bufferSize) const {
+    return readBytes(keyName(section, key), bufferSize);
+}
+
+QByteArray IniSnapshot::readBytes(const QByteArray& keyName, int bufferSize) const {
     if (state_ != State::Read || bufferSize <= 1)
         return {};
-    const auto keys = sections_.constFind(foldedName(section));
-    if (keys == sections_.constEnd())
-        return {};
-    const auto value = keys->constFind(foldedName(key));
-    if (value == keys->constEnd())
+    const auto value = values_.constFind(keyName);
+    if (value == values_.constEnd())
         return {};
     Span v{data_.constData() + value->begin, data_.constData() + value->end};
     if (v.size() >= 2 && (*v.b == '"' || *v.b == '\'') && v.e[-1] == *v.b)

@@ -24,6 +24,9 @@ public:
     State state() const { return state_; }
     // As IniFile::readBytes.
     QByteArray readBytes(const QString& section, const QString& key, int bufferSize = 10000) const;
+    // The same for a name made once by keyName, for readers that ask for one key many times.
+    static QByteArray keyName(const QString& section, const QString& key);
+    QByteArray readBytes(const QByteArray& keyName, int bufferSize = 10000) const;
 
 private:
     struct Value {
@@ -31,9 +34,9 @@ private:
     };
     State state_ = State::Missing;
     QByteArray data_;
-    // Section and key names folded as the reader compares them; the first section of a name and
+    // Section and key name folded as the reader compares them: the first section of a name and
     // the first key of a name in it.
-    QHash<QByteArray, QHash<QByteArray, Value>> sections_;
+    QHash<QByteArray, Value> values_;
 };
 
 // A Windows private-profile file, read and written with the rules of GetPrivateProfileString and

@@ -14,8 +14,18 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-QString memoryName(const Key& key, int index) {
-    return key.sectionName().toLower() + '\n' + key.name(index).toLower();
+// Every key's name as the snapshot looks it up, made once.
+QByteArray snapshotName(const Key& key, int index) {
+    static const QHash<QPair<const Key*, int>, QByteArray> names = [] {
+        QHash<QPair<const Key*, int>, QByteArray> n;
+        for (const Key* k : AllKeys())
+            for (int i = k->indexed() ? 0 : -1; i < (k->indexed() ? k->count : 0); ++i)
+                n.insert({k, i}, IniSnapshot::keyName(k->sectionName(), k->name(i)));
+        return n;
+    }();
+    const auto known = names.constFind({&key, index});
+    return known != names.constEnd() ? *known
+                                     : IniSnapshot::keyName(key.sectionName(), key.name(index));
 }
 
 } // namespace
@@ -33,10 +43,12 @@ SettingsFile SettingsFile::read() {
 }
 
 QString SettingsFile::text(const Key& key, int index) const {
-    const auto held = memory_.constFind(memoryName(key, index));
-    if (held != memory_.constEnd() && !held->isEmpty())
-        return *held;
-    const QByteArray bytes = snapshot_.readBytes(key.sectionName(), key.name(index));
+    if (!memory_.isEmpty()) {
+        const auto held = memory_.constFind({&key, index});
+        if (held != memory_.constEnd() && !held->isEmpty())
+            return *held;
+    }
+    const QByteArray bytes = snapshot_.readBytes(snapshotName(key, index));
     if (bytes.isEmpty())
         return key.defaultFor(index);
     // The reader's buffer holds the value's bytes; a double-byte character is never cut.
@@ -44,11 +56,9 @@ QString SettingsFile::text(const Key& key, int index) const {
 }
 
 bool SettingsFile::has(const Key& key, int index) const {
-    if (!memory_.value(memoryName(key, index)).isEmpty())
+    if (!memory_.value({&key, index}).isEmpty())
         return true;
-    return !platform::fromCp949(snapshot_.readBytes(key.sectionName(), key.name(index)))
-                .trimmed()
-                .isEmpty();
+    return !platform::fromCp949(snapshot_.readBytes(snapshotName(key, index))).trimmed().isEmpty();
 }
 
 int SettingsFile::option(const Key& group) const {
@@ -62,7 +72,7 @@ int SettingsFile::option(const Key& group) const {
 }
 
 void SettingsFile::set(const Key& key, int index, const QString& value) {
-    memory_.insert(memoryName(key, index), value);
+    memory_.insert({&key, index}, value);
 }
 
 Settings Settings::from(const SettingsFile& file) {

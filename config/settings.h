@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include <array>
@@ -50,7 +51,8 @@ public:
 
 private:
     IniSnapshot snapshot_;
-    QHash<QString, QString> memory_;
+    // Keys of the table, and the index of an indexed key.
+    QHash<QPair<const Key*, int>, QString> memory_;
 };
 
 // Room rows 0 (all rooms) to 8.
