@@ -1,6 +1,5 @@
 // Loading the settings: the display's settings from one read of a settings file as the settings
-// dialog writes it (every key), and the dialog's values from the same file. Compare with the
-// IniRead of one key (kovcall_bench_ini): the settings used to be read a key at a time.
+// dialog writes it (every key), and the dialog's values from the same file.
 #include "config/kovcall.h"
 #include "config/settings.h"
 #include "platform/codepage.h"
