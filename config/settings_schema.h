@@ -60,7 +60,7 @@ struct Key {
     // without it goes on reading as the default.
     bool extended = false;
     // Save: the text without surrounding spaces (and not at all when that leaves nothing, where
-    // keptWhenEmpty is false); a number as the display reads it, the default where the display
+    // savedWhenEmpty is false); a number as the display reads it, the default where the display
     // would read the default, instead of refusing it.
     bool savedTrimmed = false;
     bool savedWhenEmpty = true;

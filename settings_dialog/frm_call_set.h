@@ -33,6 +33,10 @@ public:
     const QList<QPixmap>& imgTempList(int i) const { return imgTempList_[size_t(i)]; }
     // Brings tab i of SSTab1 to the front.
     void showTab(int i);
+    // The control of a field and the tab it is on (the first option, for an option group);
+    // nothing for a field without one.
+    QWidget* controlOf(const KovCallSet::Field& field) const;
+    int tabOf(const QWidget* control) const;
 
 signals:
     // The settings file holds the saved values; the dialog closes right after.
@@ -56,9 +60,6 @@ private:
     // Shows the values in the controls, and takes what the operator typed or chose back.
     void showValues();
     void collect();
-    // The control of a field and the tab it is on (the first, for an option group).
-    QWidget* controlOf(const KovCallSet::Field& field) const;
-    int tabOf(const QWidget* control) const;
     // Runs one control's behaviour on the values the controls hold, then shows the result.
     template <class F> void act(F behaviour);
     void connectBehaviour();

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSlider>
 #include <QTabBar>
 #include <QTest>
@@ -422,6 +423,21 @@ void answerMessage(MessageSeen& seen) {
 }
 
 } // namespace
+
+TEST_F(Dialog, EveryValueOfTheSettingsHasItsOwnControl) {
+    open();
+    QSet<QWidget*> controls;
+    for (const KovCallSet::Field& f : KovCallSet::Fields()) {
+        const std::string what = f.key->name(f.index).toStdString();
+        QWidget* control = dialog->controlOf(f);
+        ASSERT_NE(control, nullptr) << what << " has no control";
+        EXPECT_FALSE(controls.contains(control) &&
+                     f.key != &config::keys::HospitalColour) // the name box's text colour
+            << what << " shares its control";
+        controls.insert(control);
+        EXPECT_EQ(dialog->tabOf(control), tabOf(control)) << what;
+    }
+}
 
 TEST_F(Dialog, SaveWithABadValueTellsItAndWritesNothing) {
     struct Case {
