@@ -416,43 +416,41 @@ TEST(DisplayFirstStart, PicturesAtOnceVoicesInTheBackgroundAndNoBlanking) {
 TEST(DisplayFirstStart, ANewSiteIsFittedToALargerTelevisionAndAnOldSiteKeepsItsFile) {
     PrivateXServer x("1920x1080");
     ASSERT_TRUE(x.running());
-    // The display makes its folder as "C:\DudAruvAR" when there is none.
-    auto settingsText = [](const testenv::Drives& d) {
-        return platform::fromCp949(d.read(QDir(d.path("c/DudAruvAR")).exists()
-                                              ? "c/DudAruvAR/KovCall.ini"
-                                              : "c/dudaruvar/KovCall.ini"));
-    };
-    {
-        testenv::Drives drives; // no settings file: a new site
+    // The display's main window on a site, and the site's settings file once it shows (the
+    // display makes its folder as "C:\\DudAruvAR" when there is none).
+    auto firstStart = [&](const testenv::Drives& drives, QRect* main, QString* settings) {
         QProcess display;
         startDisplay(display, x, drives);
         ASSERT_TRUE(display.waitForStarted());
-        QString main;
+        QString id;
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !(main = mainWindowOn(x, display.processId())).isEmpty(); }, 20000));
-        EXPECT_TRUE(settingsText(drives).contains(u("[화면크기설정]\r\n화면맞춤=1\r\n")))
-            << settingsText(drives).toStdString();
-        EXPECT_TRUE(settingsText(drives).contains(u("[대기정보설정]\r\n표시=1\r\n")));
-        EXPECT_EQ(x.geometryOf(main), QRect(0, 0, 1920, 1080)) << "fitted to the screen";
+            [&] { return !(id = mainWindowOn(x, display.processId())).isEmpty(); }, 20000));
+        *main = x.geometryOf(id);
+        *settings = platform::fromCp949(drives.read(QDir(drives.path("c/DudAruvAR")).exists()
+                                                        ? "c/DudAruvAR/KovCall.ini"
+                                                        : "c/dudaruvar/KovCall.ini"));
         display.kill();
         display.waitForFinished();
+    };
+    QRect main;
+    QString settings;
+    {
+        testenv::Drives drives; // no settings file: a new site
+        ASSERT_NO_FATAL_FAILURE(firstStart(drives, &main, &settings));
+        EXPECT_TRUE(settings.contains(u("[화면크기설정]\r\n화면맞춤=1\r\n")))
+            << settings.toStdString();
+        EXPECT_TRUE(settings.contains(u("[대기정보설정]\r\n표시=1\r\n")));
+        EXPECT_EQ(main, QRect(0, 0, 1920, 1080)) << "fitted to the screen";
     }
     {
         // A site whose file does not have the section: it stays as the site wrote it.
         testenv::Drives drives;
         drives.write("c/dudaruvar/KovCall.ini",
                      platform::toCp949(u("[진료실설정]\r\n진료실1=1\r\n")));
-        QProcess display;
-        startDisplay(display, x, drives);
-        ASSERT_TRUE(display.waitForStarted());
-        QString main;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !(main = mainWindowOn(x, display.processId())).isEmpty(); }, 20000));
-        EXPECT_FALSE(settingsText(drives).contains(u("화면맞춤")));
-        EXPECT_FALSE(settingsText(drives).contains(u("대기정보설정")));
-        EXPECT_EQ(x.geometryOf(main).size(), QSize(1024, 768));
-        display.kill();
-        display.waitForFinished();
+        ASSERT_NO_FATAL_FAILURE(firstStart(drives, &main, &settings));
+        EXPECT_FALSE(settings.contains(u("화면맞춤")));
+        EXPECT_FALSE(settings.contains(u("대기정보설정")));
+        EXPECT_EQ(main.size(), QSize(1024, 768));
     }
 }
 

@@ -47,32 +47,40 @@ int visibleWindows(qint64 pid) {
     return out.isEmpty() ? 0 : int(out.split('\n').size());
 }
 
-} // namespace
-
-TEST(SettingsDialogOnTheDisplay, F2OpensItCentredWhileACallStillShows) {
-    if (QGuiApplication::platformName() != "xcb")
-        GTEST_SKIP() << "needs an X display";
-    if (!nettest::enterPrivateNetwork())
-        GTEST_SKIP() << "needs a network namespace of its own (root) for port 9030";
-    testenv::Drives drives;
-    // Two rooms, the window dragged away from the corner, calls in the popup window.
-    drives.write("c/dudaruvar/KovCall.ini",
-                 platform::toCp949(u("[진료실설정]\r\n진료실1=1\r\n진료실2=1\r\n"
-                                     "[FormSet]\r\nLeft=-1500\r\nTop=-750\r\n"
-                                     "[호출화면보일부분설정]\r\n호출화면보일부분0=True\r\n")));
-
-    QProcess display;
-    display.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    display.start(testenv::binDir() + "/kovcall", {});
-    ASSERT_TRUE(display.waitForStarted());
-    const auto stop = qScopeGuard([&] {
+// The display program on the settings a test writes, its main window shown.
+class SettingsDialogOnTheDisplay : public testing::Test {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != "xcb")
+            GTEST_SKIP() << "needs an X display";
+        if (!nettest::enterPrivateNetwork())
+            GTEST_SKIP() << "needs a network namespace of its own (root) for port 9030";
+    }
+    void TearDown() override {
         display.kill();
         display.waitForFinished(5000);
-    });
-    const qint64 pid = display.processId();
-
+    }
+    void start(const char* settings) {
+        drives.write("c/dudaruvar/KovCall.ini", platform::toCp949(u(settings)));
+        display.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        display.start(testenv::binDir() + "/kovcall", {});
+        ASSERT_TRUE(display.waitForStarted());
+        pid = display.processId();
+        ASSERT_TRUE(waitUntil([&] { return !(main = windows(pid, "^Kov ")).isEmpty(); }, 20000));
+    }
+    testenv::Drives drives;
+    QProcess display;
+    qint64 pid = 0;
     QStringList main;
-    ASSERT_TRUE(waitUntil([&] { return !(main = windows(pid, "^Kov ")).isEmpty(); }, 20000));
+};
+
+} // namespace
+
+TEST_F(SettingsDialogOnTheDisplay, F2OpensItCentredWhileACallStillShows) {
+    // Two rooms, the window dragged away from the corner, calls in the popup window.
+    ASSERT_NO_FATAL_FAILURE(start("[진료실설정]\r\n진료실1=1\r\n진료실2=1\r\n"
+                                  "[FormSet]\r\nLeft=-1500\r\nTop=-750\r\n"
+                                  "[호출화면보일부분설정]\r\n호출화면보일부분0=True\r\n"));
     const QRect mainRect = geometryOf(main.first());
     ASSERT_EQ(mainRect, QRect(-100, -50, 1024, 768));
     const int before = visibleWindows(pid);
@@ -142,30 +150,12 @@ void screenshot(const char* name) {
 
 } // namespace
 
-TEST(SettingsDialogOnTheDisplay, SaveKeepsWhatTheDisplayTakesBeyondTheSpinners) {
-    if (QGuiApplication::platformName() != "xcb")
-        GTEST_SKIP() << "needs an X display";
-    if (!nettest::enterPrivateNetwork())
-        GTEST_SKIP() << "needs a network namespace of its own (root) for port 9030";
-    testenv::Drives drives;
+TEST_F(SettingsDialogOnTheDisplay, SaveKeepsWhatTheDisplayTakesBeyondTheSpinners) {
     // A background time and a ticker speed beyond what the spinners offer, from a hand edit.
-    drives.write("c/dudaruvar/KovCall.ini",
-                 platform::toCp949(u("[진료실설정]\r\n진료실1=1\r\n진료실2=1\r\n"
-                                     "[전환시간설정]\r\n배경전환=120\r\n"
-                                     "[안내멘트설정]\r\n흐르는속도=1500\r\n")));
+    ASSERT_NO_FATAL_FAILURE(start("[진료실설정]\r\n진료실1=1\r\n진료실2=1\r\n"
+                                  "[전환시간설정]\r\n배경전환=120\r\n"
+                                  "[안내멘트설정]\r\n흐르는속도=1500\r\n"));
     auto fileText = [&] { return platform::fromCp949(drives.read("c/dudaruvar/KovCall.ini")); };
-
-    QProcess display;
-    display.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    display.start(testenv::binDir() + "/kovcall", {});
-    ASSERT_TRUE(display.waitForStarted());
-    const auto stop = qScopeGuard([&] {
-        display.kill();
-        display.waitForFinished(5000);
-    });
-    const qint64 pid = display.processId();
-    QStringList main;
-    ASSERT_TRUE(waitUntil([&] { return !(main = windows(pid, "^Kov ")).isEmpty(); }, 20000));
     auto openDialog = [&] {
         nettest::runProgram("xdotool", {"windowfocus", "--sync", main.first()});
         nettest::runProgram("xdotool", {"key", "--window", main.first(), "F2"});
