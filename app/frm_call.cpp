@@ -3,6 +3,7 @@
 #include "app/frm_initialize.h"
 #include "config/ini_file.h"
 #include "config/kovcall.h"
+#include "confirm/frm_msg.h"
 #include "jet/reader.h"
 #include "platform/event_log.h"
 #include "platform/key_repeat.h"
@@ -80,7 +81,7 @@ void FrmCall::createElements() {
     ImgBack->setObjectName("ImgBack");
     ImgBack->setAlignment(Qt::AlignLeft | Qt::AlignTop); // drawn at its own size, not stretched
     ImgBack->installEventFilter(this);
-    background_ = new screen::Background(ImgBack, this);
+    background_ = new screen::Background(settings_, ImgBack, this);
     connect(background_, &screen::Background::edgeColourChanged, this, &FrmCall::colourEdges);
 
     pnlImgBack = new QWidget(pnlBack);
@@ -92,7 +93,7 @@ void FrmCall::createElements() {
     ImgImage->hide();
     tv_ = new screen::TvProgram(this);
 
-    panels_ = new screen::RoomPanels(pnlBack);
+    panels_ = new screen::RoomPanels(settings_, pnlBack);
     waitInfo_ = new screen::WaitInfo(pnlBack);
     connect(waitInfo_, &screen::WaitInfo::refreshDue, this, &FrmCall::noteAllWaiting);
 
@@ -108,7 +109,7 @@ void FrmCall::createElements() {
     cmdMnuView = new screen::MenuButton(pnlBack);
     connect(cmdMnuView, &QPushButton::clicked, this, &FrmCall::MenuModeSwitch);
 
-    callPopup_ = new screen::CallPopup(pnlBack, pnlHosInfo);
+    callPopup_ = new screen::CallPopup(settings_, pnlBack, pnlHosInfo);
     connect(callPopup_, &screen::CallPopup::panelShownChanged, this,
             [this] { applyWindowShape(!modeFlag); });
 }
@@ -128,7 +129,7 @@ void FrmCall::createTimers() {
     Timer_Sound = new QTimer(this);
     Timer_Sound->setObjectName("Timer_Sound");
     Timer_Sound->setInterval(2000);
-    announcer_ = new voice::Announcer(Timer_Sound, this);
+    announcer_ = new voice::Announcer(settings_, Timer_Sound, this);
     // Running when the window loads, as the window was designed.
     for (QTimer* t : {Timer2, Timer4, Timer5, Timer8})
         t->start();
@@ -145,7 +146,7 @@ void FrmCall::createTimers() {
 void FrmCall::createMessages(quint16 port) {
     reception_ = new net::MessageReception(port, this);
     pump_ = new net::MessagePump(*reception_, this);
-    interpreter_ = new net::MessageInterpreter(SpData, Call, this);
+    interpreter_ = new net::MessageInterpreter(SpData, Call, settings_, this);
     connect(pump_, &net::MessagePump::messageTaken, this, [this](const QString& m) {
         inTick_ = true;
         lastMessage_ = m;
@@ -170,7 +171,7 @@ void FrmCall::createMessages(quint16 port) {
                     box->clear();
             });
     connect(interpreter_, &net::MessageInterpreter::patientCalled, this, [this](int table) {
-        const bool apart = NumberValue(SetupValue[12]) == 1;
+        const bool apart = settings_.reservationsApart;
         callPace_.recordCall(waiting::RoomOfTable(table, apart), pump_->takenReceivedAt());
     });
     connect(interpreter_, &net::MessageInterpreter::hideCallPanel, this,
@@ -268,8 +269,8 @@ void FrmCall::noteShownPanels() {
 }
 
 QList<std::pair<int, int>> FrmCall::roomTablePanels() const {
-    const bool apart = NumberValue(SetupValue[12]) == 1;
-    const QString digits = SetupValue[2].trimmed();
+    const bool apart = settings_.reservationsApart;
+    const QString digits = settings_.roomDigits;
     QList<std::pair<int, int>> out;
     for (int table = 0; table < (apart ? 4 : 8); ++table)
         if (const int panel = waiting::PanelOfTable(digits, apart, table))
@@ -278,20 +279,20 @@ QList<std::pair<int, int>> FrmCall::roomTablePanels() const {
 }
 
 waiting::WaitEstimate FrmCall::waitEstimate(int table) const {
-    const bool apart = NumberValue(SetupValue[12]) == 1;
+    const bool apart = settings_.reservationsApart;
     const int room = waiting::RoomOfTable(table, apart);
     return callPace_.estimate(room, waiting::RoomWaiting(SpData, room, apart),
                               QDateTime::currentMSecsSinceEpoch());
 }
 
 void FrmCall::noteWaiting(int table) {
-    const bool apart = NumberValue(SetupValue[12]) == 1;
+    const bool apart = settings_.reservationsApart;
     const int room = waiting::RoomOfTable(table, apart);
     const waiting::WaitEstimate e = waitEstimate(room);
     roomWaits_[room] = e;
     if (!waitInfo_->isShown())
         return;
-    if (const int panel = waiting::PanelOfTable(SetupValue[2].trimmed(), apart, room))
+    if (const int panel = waiting::PanelOfTable(settings_.roomDigits, apart, room))
         waitInfo_->show(panel, e);
 }
 
@@ -324,10 +325,21 @@ bool FrmCall::load() {
     // crash left beside the file can go.
     config::IniFile(platform::localPath(IniPath)).removeLeftoverTempFiles();
 
+    // The first-run values hold whether or not the file takes them; a file that cannot be read
+    // or written is told, and the display runs on what it would have written.
+    const QSize screenSize = screen() ? screen()->geometry().size() : QSize();
+    const QSize design(1024, 768);
+    const config::StartedSettings started =
+        config::StartSettings(screenSize.expandedTo(design) == screenSize && screenSize != design);
+    settings_ = started.settings;
+    if (!started.problem.isEmpty()) {
+        platform::logEvent(started.problem);
+        status_.setSettingsError(started.problem);
+        settingsProblem_ = started.problemMessage;
+    }
+
     applyFit();
-    const int left = int(WholeNumber(IniRead("FormSet", "Left", "0")));
-    const int top = int(WholeNumber(IniRead("FormSet", "Top", "0")));
-    move(px(left), px(top));
+    move(px(settings_.windowLeft), px(settings_.windowTop));
 
     applyGuidance();
     reception_->clearQueue();
@@ -336,15 +348,12 @@ bool FrmCall::load() {
     while (AppPath.size() > 1 && AppPath.endsWith('/'))
         AppPath.chop(1);
 
-    IniDefaultWrite();
-    SetupLoad();
-
     FrmInitialize_ = new FrmInitialize();
     connect(FrmInitialize_, &FrmInitialize::escapePressed, this, [this] {
         ending_ = true;
         emit ended();
     });
-    FrmInitialize_->load(geometry(), net::MessageReception::localAddress());
+    FrmInitialize_->load(geometry(), net::MessageReception::localAddress(), settings_.startSound);
     connect(panels_, &screen::RoomPanels::progress, FrmInitialize_, &FrmInitialize::setProgress);
     FrmInitialize_->setProgress(QString::fromUtf8("진료실 설정중.."));
     applyScreenSettings();
@@ -370,7 +379,7 @@ bool FrmCall::load() {
 }
 
 void FrmCall::applyFit() {
-    const bool fit = ScreenFitted();
+    const bool fit = settings_.screenFitted;
     const QSize screenSize = screen() ? screen()->geometry().size() : QSize();
     screen::setScale(fit ? screen::FitScale(screenSize) : 1.0);
     const QSize design(px(15360), px(11520));
@@ -400,9 +409,8 @@ void FrmCall::colourEdges() {
 }
 
 void FrmCall::applyGuidance() {
-    pnlHosInfo->setCaption(IniRead("안내멘트설정", "안내멘트", "오늘도 좋은 하루 되세요!"));
-    // 0 or less keeps the ticker's own pace; beyond 2000 it would not visibly move at all.
-    pnlHosInfo->setSpeed(int(BoundedNumber(IniRead("안내멘트설정", "흐르는속도", "30"), 0, 2000)));
+    pnlHosInfo->setCaption(settings_.guidance);
+    pnlHosInfo->setSpeed(settings_.tickerSpeed);
 }
 
 void FrmCall::applyScreenSettings() {
@@ -410,39 +418,33 @@ void FrmCall::applyScreenSettings() {
         if (FrmInitialize_)
             FrmInitialize_->setProgress(QString::fromUtf8(text));
     };
-    const int rooms = int(SetupValue[2].trimmed().size());
     progress("속성 적용중..");
-    screen::ScreenInit(ImgBack, callPopup_->pnlCall(), callPopup_->popup(), pnlLogo, panels_);
+    screen::ScreenInit(settings_, ImgBack, callPopup_->pnlCall(), callPopup_->popup(), pnlLogo,
+                       panels_);
     progress("위치값 설정중..");
-    // Before the arrangement: the lists it empties are drawn again in the new form (a call on
-    // screen has just been hidden).
-    const bool masked = NamesMasked();
-    panels_->setNamesMasked(masked);
-    callPopup_->setNamesMasked(masked);
-    panels_->Arrange_Img(rooms);
+    panels_->Arrange_Img(settings_.roomCount());
     ImgImage->show();
     progress("color applying..");
-    panels_->applyCaptions(RoomCaptionLoad());
-    waitInfo_->setShown(WaitInfoShown());
+    panels_->applyCaptions(config::RoomCaptionsOf(settings_));
+    waitInfo_->setShown(settings_.waitInfoShown);
     QList<int> shownRooms;
     for (const auto& [table, panel] : roomTablePanels())
         shownRooms << panel;
     waitInfo_->arrange(*panels_, shownRooms);
     noteAllWaiting();
-    status_.setScreen(SetupValue[2].trimmed(), int(NumberValue(SetupValue[11])));
+    status_.setScreen(settings_.roomDigits, settings_.templateNo);
     noteShownPanels();
 
-    // A popup time of 0 would leave the popup up and the message pump paused for good; values
-    // above what the settings dialog offers (99) come only from editing the file by hand.
-    const long long seconds = BoundedNumber(IniRead("전환시간설정", "화면대기", "5"), 1, 99);
-    Timer4->setInterval(int(seconds * 1000));
-    // 0 or less changes at every tick; more than a year is a year.
-    background_->setChangeMinutes(
-        BoundedNumber(IniRead("전환시간설정", "배경전환", "60"), 0, 366LL * 24 * 60));
-    callPopup_->setUpPictures(SetupValue[8]);
+    Timer4->setInterval(settings_.callWaitSeconds * 1000);
+    background_->setChangeMinutes(settings_.backgroundMinutes);
+    callPopup_->setUpPictures();
 }
 
 void FrmCall::applySavedSettings() {
+    // The file holds what the dialog wrote, and the hand edits before it.
+    settings_ = config::Settings::load();
+    settingsProblem_.clear();
+    status_.setSettingsError(QString());
     // The staff see the old screen until the new one is complete: nothing is painted while the
     // panels are rebuilt, and the new arrangement shows together with its re-read lists.
     setUpdatesEnabled(false);
@@ -450,12 +452,10 @@ void FrmCall::applySavedSettings() {
     applyGuidance();
     applyScreenSettings();
     background_->setMode(modeFlag ? "bar" : "channel");
-    if (IniRead(QString::fromUtf8("종료시프로그램위치값설정"),
-                QString::fromUtf8("종료시마다저장여부1"), "False") == "True")
-        move(px(int(WholeNumber(IniRead("FormSet", "Left", "0")))),
-             px(int(WholeNumber(IniRead("FormSet", "Top", "0")))));
+    if (settings_.exitPosition == 1)
+        move(px(settings_.windowLeft), px(settings_.windowTop));
 
-    const QString command = IniRead("실행할프로그램설정", "프로그램", "").trimmed();
+    const QString command = settings_.tvProgram;
     if (command != tvCommand_) {
         tv_->close(tvCommand_);
         startTvProgram(command);
@@ -486,8 +486,8 @@ void FrmCall::rereadWaitingLists() {
     repairInRead_ = std::exchange(repairPending_, {});
     if (readThread_.joinable())
         readThread_.join();
-    const bool apart = KovCall::NumberValue(KovCall::SetupValue[12]) == 1;
-    const waiting::ReadSettings settings = waiting::ReadSettings::fromLoaded();
+    const bool apart = settings_.reservationsApart;
+    const waiting::ReadSettings settings = waiting::ReadSettings::from(settings_);
     const waiting::SpData tables = SpData;
     const QDateTime now = QDateTime::currentDateTime();
     readStarted_ = now;
@@ -515,7 +515,7 @@ void FrmCall::applyListRead(const waiting::ListReadResult& r) {
     // already happened.
     waiting::SpData tables = r.tables;
     net::CallFields call = Call;
-    net::MessageInterpreter replay(tables, call);
+    net::MessageInterpreter replay(tables, call, settings_);
     for (const QString& m : std::as_const(appliedDuringRead_))
         replay.MessageDispatch(m);
     appliedDuringRead_.clear();
@@ -595,7 +595,7 @@ void FrmCall::RoomListDraw(int table, int panel, const QString& mode) {
 void FrmCall::CallPopupShow() {
     Timer8->stop();
     status_.setLastCall(QDateTime::currentDateTime(), Call.CallName, Call.CallRoom);
-    if (callPopup_->show(Call.CallName, Call.CallRoom, RoomNo[0])) {
+    if (callPopup_->show(Call.CallName, Call.CallRoom)) {
         Timer4->start();
         // The messages behind the call wait until its popup is gone.
         pump_->pause([this] { return Timer4->isActive(); });
@@ -632,9 +632,8 @@ void FrmCall::placeTicker(bool channelMode) {
 }
 
 void FrmCall::applyWindowShape(bool channelMode) {
-    // Rooms and template are read afresh: a save of the settings reshapes at the next switch.
-    const int rooms = int(SetupValue[2].trimmed().size());
-    const int templateNo = int(NumberValue(SetupValue[11]));
+    const int rooms = settings_.roomCount();
+    const int templateNo = settings_.templateNo;
     const QPoint origin = pnlBack->pos();
     QRegion shape;
     for (const QRect& r : screen::WindowShapeRects(rooms, templateNo, channelMode))
@@ -705,7 +704,7 @@ void FrmCall::Timer5_Timer() {
 }
 
 void FrmCall::Timer6_Timer() {
-    startTvProgram(IniRead("실행할프로그램설정", "프로그램", "").trimmed());
+    startTvProgram(settings_.tvProgram);
     Timer6->stop();
     showNormal();
     show();
@@ -715,6 +714,25 @@ void FrmCall::Timer6_Timer() {
         FrmInitialize_->deleteLater();
     }
     activateWindow();
+    showSettingsProblem();
+}
+
+void FrmCall::showSettingsProblem() {
+    if (settingsProblem_.isEmpty())
+        return;
+    // The system's message window, with its one button: it closes by itself and the display
+    // never waits for it.
+    KovCall::MsgSizeMode = 3;
+    KovCall::MsgButtonMode = 1;
+    auto* msg = new frmMsg(this);
+    msg->setAttribute(Qt::WA_DeleteOnClose);
+    msg->setModal(false);
+    msg->setObjectName("SettingsFileProblem");
+    msg->setWindowTitle("KovCall");
+    msg->setCaption(settingsProblem_);
+    connect(msg, &QDialog::finished, msg, &QObject::deleteLater);
+    msg->show();
+    settingsProblem_.clear();
 }
 
 void FrmCall::startTvProgram(const QString& command) {
@@ -779,23 +797,12 @@ void FrmCall::keyDown(int key) {
 }
 
 void FrmCall::endProgram() {
-    const QString section = QString::fromUtf8("종료시프로그램위치값설정");
-    const QString save0 = QString::fromUtf8("종료시마다저장여부0");
-    const QString save1 = QString::fromUtf8("종료시마다저장여부1");
-    if (IniRead(section, save0, "False") == "False" &&
-        IniRead(section, save1, "False") == "False") {
-        IniWrite(section, save0, "True");
-        IniWrite(section, save1, "False");
-    }
-    if (IniRead(section, save0, "False") == "True") {
-        IniWrite("FormSet", "Left", QString::number(screen::units(x())));
-        IniWrite("FormSet", "Top", QString::number(screen::units(y())));
-    }
+    config::WriteExitPosition(settings_, screen::units(x()), screen::units(y()));
     ending_ = true;
     pump_->stop();
     for (QTimer* t : findChildren<QTimer*>())
         t->stop();
-    tv_->close(IniRead("실행할프로그램설정", "프로그램", ""));
+    tv_->close(settings_.tvProgram);
     emit ended();
 }
 
@@ -806,6 +813,7 @@ void FrmCall::showSettingsDialog() {
     // the main window takes the keys and the top again.
     FrmCallSet dialog(this);
     connect(&dialog, &FrmCallSet::settingsSaved, this, &FrmCall::applySavedSettings);
+    connect(&dialog, &FrmCallSet::windowUnlocked, this, [this] { settings_.windowLocked = false; });
     dialog.exec();
     CallSetShow = false;
     platform::TopMostSet(this, "top");
@@ -814,7 +822,7 @@ void FrmCall::showSettingsDialog() {
 void FrmCall::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !ending_) {
         platform::TopMostSet(this, "top");
-        if (NumberValue(SetupValue[13]) == 1)
+        if (settings_.callPanelOnly)
             showMinimized();
     }
     // A window manager minimises a dialog's whole family: the television must not go black
@@ -837,8 +845,7 @@ void FrmCall::closeEvent(QCloseEvent* event) {
 
 void FrmCall::ImgBack_MouseDown(QMouseEvent* e) {
     dragOrigin_ = e->position();
-    // Read once a press: a drag moves the mouse many times a second.
-    dragLocked_ = IniRead("FormSet", "sw", "") == "1";
+    dragLocked_ = settings_.windowLocked;
     if (e->button() == Qt::RightButton)
         showMinimized();
 }
@@ -854,7 +861,7 @@ void FrmCall::ImgBack_MouseMove(QMouseEvent* e) {
 
 void FrmCall::ImgBack_DblClick() {
     skipMove_ = true;
-    if (IniRead("FormSet", "sw", "") != "1") {
+    if (!settings_.windowLocked) {
         move(0, 0);
         QApplication::processEvents();
     }

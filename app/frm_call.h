@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/settings.h"
 #include "net/message_interpreter.h"
 #include "net/message_pump.h"
 #include "net/message_reception.h"
@@ -92,8 +93,11 @@ public:
     waiting::WaitEstimate waitEstimate(int table) const;
     // What the display tells installers; main() keeps the status file of the running display.
     app::Status& status() { return status_; }
+    // The settings the display runs on: read at the load step and after a Save of the settings
+    // dialog; every part of the screen, the messages and the announcer read these.
+    const config::Settings& settings() const { return settings_; }
 
-    // Sizes the screen by [화면크기설정] 화면맞춤 (ScreenFitted): 0 (or none) draws the
+    // Sizes the screen by [화면크기설정] 화면맞춤 (settings().screenFitted): 0 (or none) draws the
     // 1024 x 768 design as written; 1 scales it by one factor to fill the screen the window is on,
     // centred, the rest in the background's edge colour. Everything on the main screen and the call
     // popup is laid out again, so a save in the settings dialog takes effect at once.
@@ -162,6 +166,8 @@ private:
     void colourEdges();
     void keepAboveOtherPrograms();
     void showTvProgramError(const QString& command, const QString& reason);
+    // A settings file that could not be read or written, told once in the message window.
+    void showSettingsProblem();
 
     void ImgBack_MouseDown(QMouseEvent* e);
     void ImgBack_MouseMove(QMouseEvent* e);
@@ -183,6 +189,8 @@ private:
     void noteWaiting(int table);
     void noteAllWaiting();
 
+    config::Settings settings_;
+    QString settingsProblem_;
     app::Status status_;
     QDateTime readStarted_;
     QElapsedTimer readClock_;
@@ -241,6 +249,6 @@ private:
     std::map<int, waiting::WaitEstimate> roomWaits_; // by the room's own table
 
     QPointF dragOrigin_;
-    bool dragLocked_ = false; // "FormSet" / "sw" is "1" at the last press
+    bool dragLocked_ = false; // the window was locked at the last press
     bool skipMove_ = false;
 };

@@ -1,6 +1,5 @@
 #include "frm_initialize.h"
 
-#include "config/kovcall.h"
 #include "platform/sound.h"
 #include "platform/winpath.h"
 #include "screen/look.h"
@@ -61,7 +60,8 @@ FrmInitialize::FrmInitialize(QWidget* parent)
     setLook(keys, "굴림", 15.75, true, QColor(128, 128, 0));
 }
 
-void FrmInitialize::load(const QRect& mainWindow, const QString& localAddress) {
+void FrmInitialize::load(const QRect& mainWindow, const QString& localAddress,
+                         const QString& startSound) {
     if (loaded_)
         return;
     loaded_ = true;
@@ -81,7 +81,6 @@ void FrmInitialize::load(const QRect& mainWindow, const QString& localAddress) {
     painter.end();
     setMask(shape);
 
-    const QString startSound = KovCall::IniRead("소리파일설정", "시작", "");
     if (!startSound.trimmed().isEmpty() && platform::fileExists(startSound))
         platform::Sound::instance().playFileAsync(platform::localPath(startSound));
 }

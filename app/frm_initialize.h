@@ -10,8 +10,9 @@ public:
     explicit FrmInitialize(QWidget* parent = nullptr);
 
     // Load step: address label, place centred over the main window's rectangle, rounded shape,
-    // start sound. Runs once, at the first use of the window.
-    void load(const QRect& mainWindow, const QString& localAddress);
+    // the start sound (a Windows path; none when empty). Runs once, at the first use of the
+    // window.
+    void load(const QRect& mainWindow, const QString& localAddress, const QString& startSound);
     bool loaded() const { return loaded_; }
 
     void setProgress(const QString& text);

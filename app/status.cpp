@@ -169,6 +169,17 @@ void Status::setScreenErrors(const QStringList& texts) {
     set("screenErrors", QJsonArray::fromStringList(texts));
 }
 
+void Status::setSettingsError(const QString& text) {
+    if (text.isEmpty()) {
+        if (json_.contains("settingsError")) {
+            json_.remove("settingsError");
+            emit changed();
+        }
+        return;
+    }
+    set("settingsError", text);
+}
+
 void Status::setEnded(const QDateTime& time) {
     set("ended", timeValue(time));
 }
@@ -314,6 +325,9 @@ int printStatus(bool json) {
         problems << "the last waiting-list read failed";
     if (!errors.isEmpty())
         problems << "an error is on the screen";
+    const QString settingsError = s.value("settingsError").toString();
+    if (!settingsError.isEmpty())
+        problems << "the settings file cannot be read or written";
     const int exitStatus = problems.isEmpty() ? 0 : 1;
 
     if (json) {
@@ -407,6 +421,8 @@ int printStatus(bool json) {
         line("Screen error:", "none");
     for (const QJsonValue& e : errors)
         line("Screen error:", e.toString());
+    if (!settingsError.isEmpty())
+        line("Settings file:", settingsError);
     line("Status file:", path + ", written " + localTime(s.value("written")));
     return exitStatus;
 }

@@ -70,6 +70,8 @@ public:
     void setSoundServer(SoundServer state, const QDateTime& since);
     // The error messages the screen shows, oldest first.
     void setScreenErrors(const QStringList& texts);
+    // Why the settings file cannot be read or written; empty once it can.
+    void setSettingsError(const QString& text);
     // The display ended as it should (ESC or a stop of the session).
     void setEnded(const QDateTime& time);
     // The screen's thread still runs its timers; a display that stops doing so for

@@ -80,9 +80,8 @@ void makeClinic() {
 waiting::ReadSettings fourRooms() {
     waiting::ReadSettings s;
     s.roomDigits = "1234";
-    s.currentBoxMode = "0";
-    s.heldListed = "1";
-    s.roomNo[0] = 3;
+    s.currentBox = config::CurrentBox::InConsultation;
+    s.heldListed = true;
     return s;
 }
 

@@ -76,11 +76,17 @@ void BM_StoreOneDatagram(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreOneDatagram)->Arg(0)->Arg(1)->ArgName("logged")->UseRealTime();
 
-// The main window loaded on a clinic with rooms 1 and 2, room 1's table full.
+// The main window loaded on a clinic with rooms 1 and 2, room 1's table full, names masked on
+// the screen or shown whole.
 struct Display {
     std::unique_ptr<FrmCall> frm;
-    Display() {
-        clinic();
+    explicit Display(bool masked) {
+        QFile ini(clinic().dir.path() + "/c/dudaruvar/KovCall.ini");
+        ini.open(QIODevice::WriteOnly);
+        ini.write(platform::toCp949(QString::fromUtf8("[진료실설정]\r\n진료실1=1\r\n진료실2=1\r\n"
+                                                      "[개인정보보호설정]\r\n이름가림=%1\r\n")
+                                        .arg(masked ? 1 : 0)));
+        ini.close();
         frm = std::make_unique<FrmCall>(nullptr, 0);
         frm->load();
         for (QTimer* t : frm->findChildren<QTimer*>())
@@ -93,15 +99,22 @@ struct Display {
 };
 
 // An existing patient moves to another place in the full table: find, delete in every table,
-// insert in time order, two redraws, the received-sound setting read.
-// One for all: a second main window on the same clinic would not load (one display per folder).
-Display& shared() {
-    static Display display;
-    return display;
+// insert in time order, two redraws.
+// One display at a time (a second main window on the same clinic would not load: one display per
+// folder); the settings are read when it starts, as at a clinic.
+Display& display(bool masked) {
+    static std::unique_ptr<Display> shown;
+    static bool shownMasked = false;
+    if (!shown || shownMasked != masked) {
+        shown.reset();
+        shown = std::make_unique<Display>(masked);
+        shownMasked = masked;
+    }
+    return *shown;
 }
 
-void dispatchIns1s(benchmark::State& state, Display& display) {
-    net::MessageInterpreter* interpreter = display.frm->messageInterpreter();
+void dispatchIns1s(benchmark::State& state, Display& d) {
+    net::MessageInterpreter* interpreter = d.frm->messageInterpreter();
     int i = 0;
     for (auto _ : state) {
         const int code = 1 + (i * 37) % 300;
@@ -111,16 +124,14 @@ void dispatchIns1s(benchmark::State& state, Display& display) {
         interpreter->MessageDispatch(message);
         ++i;
     }
-    if (display.frm->SpData[0].count() != 300)
+    if (d.frm->SpData[0].count() != 300)
         state.SkipWithError("the table did not stay full");
     state.counters["pct_of_tick"] = percentOfTick();
 }
 
 void BM_DispatchIns1IntoAFullTable(benchmark::State& state) {
-    Display& display = shared();
     // Names masked on the screen or shown whole: the redraws mask every row they write.
-    display.frm->roomPanels()->setNamesMasked(state.range(0) != 0);
-    dispatchIns1s(state, display);
+    dispatchIns1s(state, display(state.range(0) != 0));
 }
 BENCHMARK(BM_DispatchIns1IntoAFullTable)->Arg(0)->Arg(1)->ArgName("masked")->UseRealTime();
 
@@ -128,19 +139,18 @@ BENCHMARK(BM_DispatchIns1IntoAFullTable)->Arg(0)->Arg(1)->ArgName("masked")->Use
 // not: each redraw then counts the room's table and works out its estimate from ten calls of
 // the last half hour. Compare the two runs' times.
 void BM_DispatchIns1WithWaitInfo(benchmark::State& state) {
-    Display& display = shared();
-    static const bool called = [&display] {
+    Display& d = display(false);
+    static const FrmCall* paced = nullptr;
+    if (paced != d.frm.get()) {
         const QDateTime now = QDateTime::currentDateTime();
         for (int k = 10; k >= 1; --k)
-            display.frm->callPace().recordCall(0, now.addSecs(-180 * k));
-        return true;
-    }();
-    Q_UNUSED(called);
-    display.frm->roomPanels()->setNamesMasked(false);
-    screen::WaitInfo* info = display.frm->waitInfo();
+            d.frm->callPace().recordCall(0, now.addSecs(-180 * k));
+        paced = d.frm.get();
+    }
+    screen::WaitInfo* info = d.frm->waitInfo();
     info->setShown(state.range(0) != 0);
-    info->arrange(*display.frm->roomPanels(), {1, 2});
-    dispatchIns1s(state, display);
+    info->arrange(*d.frm->roomPanels(), {1, 2});
+    dispatchIns1s(state, d);
     if (info->isShown() && info->lblWait(1)->text() != QString::fromUtf8("대기 300명\n90분 이상"))
         state.SkipWithError("the number waiting and the estimate are not shown");
     info->setShown(false);
@@ -153,13 +163,13 @@ BENCHMARK(BM_DispatchIns1WithWaitInfo)->Arg(0)->Arg(1)->ArgName("shown")->UseRea
 // are processed after each message in both runs, so the writer's timer fires when due; compare
 // the two runs' times.
 void BM_TakeIns1IntoAFullTable(benchmark::State& state) {
-    Display& display = shared();
+    Display& d = display(false);
     QTemporaryDir stateDir;
     std::unique_ptr<app::StatusWriter> writer;
     if (state.range(0) != 0)
-        writer = std::make_unique<app::StatusWriter>(display.frm->status(),
+        writer = std::make_unique<app::StatusWriter>(d.frm->status(),
                                                      stateDir.filePath("kovcall/status.json"));
-    net::MessagePump* pump = display.frm->messagePump();
+    net::MessagePump* pump = d.frm->messagePump();
     int i = 0;
     for (auto _ : state) {
         const int code = 1 + (i * 37) % 300;
@@ -181,8 +191,7 @@ BENCHMARK(BM_TakeIns1IntoAFullTable)->Arg(0)->Arg(1)->ArgName("status")->UseReal
 // second of the screen thread's time; compare with the inverse of BM_TakeIns1IntoAFullTable,
 // a message in a tick of its own.
 void BM_TickOfAThousandIns1(benchmark::State& state) {
-    static Display display;
-    net::MessagePump* pump = display.frm->messagePump();
+    net::MessagePump* pump = display(false).frm->messagePump();
     int i = 0;
     for (auto _ : state) {
         for (int k = 0; k < 1000; ++k, ++i) {

@@ -132,7 +132,7 @@ void BM_ComposeAnnouncement(benchmark::State& state) {
     }
     voice::CallVoiceSettings settings;
     settings.voiceOn = true;
-    settings.roomCountLess1 = 1;
+    settings.severalRooms = true;
     settings.callRoomName = QString::fromUtf8("진료실1");
     const QString name = QString::fromUtf8("홍길동수민").left(int(state.range(0)));
     const voice::SoundList list = voice::CallVoiceCompose(name, "2", settings);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 
 namespace config {
 
@@ -139,32 +140,97 @@ qsizetype cutAtCharBoundary(Span v, qsizetype limit) {
 
 } // namespace
 
-QByteArray IniFile::readBytes(const QString& section, const QString& key, int bufferSize) const {
-    QByteArray data;
-    if (readAll(path_, &data) != FileState::Read || bufferSize <= 1)
-        return {};
-    const QByteArray wantSection = platform::toCp949(section.trimmed());
-    const QByteArray wantKey = platform::toCp949(key.trimmed());
-    bool inSection = false;
-    bool seenSection = false;
-    for (qsizetype pos = firstLine(data); pos < data.size();) {
-        Line line = parseLine(data, pos);
+namespace {
+
+// A name as the reader compares it: ASCII letters in lower case, double-byte characters as they
+// are (their trail bytes may look like ASCII letters and must not be folded). Two names are the
+// same exactly when their folded forms are equal.
+QByteArray foldedName(Span s) {
+    QByteArray out;
+    out.reserve(s.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(s.b);
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n;) {
+        if (platform::isCp949LeadByte(p[i]) && i + 1 < n) {
+            out.append(char(p[i]));
+            out.append(char(p[i + 1]));
+            i += 2;
+        } else {
+            out.append(asciiLower(char(p[i])));
+            ++i;
+        }
+    }
+    return out;
+}
+
+QByteArray foldedName(const QString& name) {
+    const QByteArray bytes = platform::toCp949(name.trimmed());
+    return foldedName(Span{bytes.constData(), bytes.constData() + bytes.size()});
+}
+
+} // namespace
+
+IniSnapshot IniSnapshot::read(const QString& localPath) {
+    IniSnapshot s;
+    switch (readAll(localPath, &s.data_)) {
+    case FileState::Missing:
+        s.state_ = State::Missing;
+        return s;
+    case FileState::Unreadable:
+        s.state_ = State::Unreadable;
+        return s;
+    case FileState::Read:
+        s.state_ = State::Read;
+        break;
+    }
+    const char* base = s.data_.constData();
+    QSet<QByteArray> sections;
+    QByteArray section; // the folded name and a line break, while its keys count
+    bool counts = false;
+    for (qsizetype pos = firstLine(s.data_); pos < s.data_.size();) {
+        const Line line = parseLine(s.data_, pos);
         pos = line.end;
         if (line.kind == LineKind::Section) {
-            if (inSection)
-                return {}; // only the first section of that name counts
-            inSection = !seenSection && sameName(line.name, wantSection);
-            seenSection = seenSection || inSection;
+            // Only the first section of a name counts; keys under a later one are not read.
+            const QByteArray name = foldedName(line.name);
+            counts = !sections.contains(name);
+            sections.insert(name);
+            section = name + '\n';
             continue;
         }
-        if (!inSection || line.kind != LineKind::Key || !sameName(line.name, wantKey))
+        if (!counts || line.kind != LineKind::Key)
             continue;
-        Span v = line.value;
-        if (v.size() >= 2 && (*v.b == '"' || *v.b == '\'') && v.e[-1] == *v.b)
-            v = Span{v.b + 1, v.e - 1};
-        return QByteArray(v.b, cutAtCharBoundary(v, bufferSize - 1));
+        // The first key of a name wins.
+        const QByteArray name = section + foldedName(line.name);
+        if (!s.values_.contains(name))
+            s.values_.insert(name, Value{line.value.b - base, line.value.e - base});
     }
-    return {};
+    return s;
+}
+
+QByteArray IniSnapshot::keyName(const QString& section, const QString& key) {
+    return foldedName(section) + '\n' + foldedName(key);
+}
+
+QByteArray IniSnapshot::readBytes(const QString& section, const QString& key,
+                                  int bufferSize) const {
+    return readBytes(keyName(section, key), bufferSize);
+}
+
+QByteArray IniSnapshot::readBytes(const QByteArray& keyName, int bufferSize) const {
+    if (state_ != State::Read || bufferSize <= 1)
+        return {};
+    const auto value = values_.constFind(keyName);
+    if (value == values_.constEnd())
+        return {};
+    Span v{data_.constData() + value->begin, data_.constData() + value->end};
+    if (v.size() >= 2 && (*v.b == '"' || *v.b == '\'') && v.e[-1] == *v.b)
+        v = Span{v.b + 1, v.e - 1};
+    return QByteArray(v.b, cutAtCharBoundary(v, bufferSize - 1));
+}
+
+QByteArray IniFile::readBytes(const QString& section, const QString& key, int bufferSize) const {
+    return IniSnapshot::read(path_).readBytes(section, key, bufferSize);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -11,6 +12,32 @@ namespace config {
 // (its name, a dot and six letters or digits, as QSaveFile and QTemporaryFile name them). Only
 // while no other process replaces that file. Returns how many.
 int removeLeftoverTempFiles(const QString& path);
+
+// The whole of a private-profile file read at once: every lookup answers as a read of the file
+// at that moment would (see IniFile), without going to the file again.
+class IniSnapshot {
+public:
+    enum class State { Missing, Read, Unreadable };
+
+    static IniSnapshot read(const QString& localPath);
+
+    State state() const { return state_; }
+    // As IniFile::readBytes.
+    QByteArray readBytes(const QString& section, const QString& key, int bufferSize = 10000) const;
+    // The same for a name made once by keyName, for readers that ask for one key many times.
+    static QByteArray keyName(const QString& section, const QString& key);
+    QByteArray readBytes(const QByteArray& keyName, int bufferSize = 10000) const;
+
+private:
+    struct Value {
+        qsizetype begin = 0, end = 0;
+    };
+    State state_ = State::Missing;
+    QByteArray data_;
+    // Section and key name folded as the reader compares them: the first section of a name and
+    // the first key of a name in it.
+    QHash<QByteArray, Value> values_;
+};
 
 // A Windows private-profile file, read and written with the rules of GetPrivateProfileString and
 // WritePrivateProfileString: CP949 on disk, section and key names compared without regard to

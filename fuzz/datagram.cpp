@@ -10,9 +10,10 @@
 namespace {
 
 struct Display {
+    config::Settings settings;
     waiting::SpData tables;
     net::CallFields call;
-    net::MessageInterpreter interpreter{tables, call};
+    net::MessageInterpreter interpreter{tables, call, settings};
     net::MessageReception reception{0};
     net::MessagePump pump{reception};
     bool badPanel = false;
@@ -42,12 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     // The room settings a clinic may have: digits, reservations apart, current-box mode.
     static const char* const digits[] = {"0", "1", "2", "12", "13", "24", "123", "1234"};
-    KovCall::SetupValue[2] = digits[data[0] & 7];
-    KovCall::SetupValue[12] = (data[0] & 8) ? "1" : "";
-    KovCall::SetupValue[4] = (data[0] & 16) ? "2" : "1";
-
     static Display* display = new Display;
     Display& d = *display;
+    d.settings.roomDigits = digits[data[0] & 7];
+    d.settings.reservationsApart = (data[0] & 8) != 0;
+    d.settings.currentBox =
+        (data[0] & 16) ? config::CurrentBox::Doctor : config::CurrentBox::FirstWaiting;
     for (auto& t : d.tables)
         t.empty();
     // Several datagrams in one input, separated by a zero byte, so tables fill across messages.

@@ -1,5 +1,7 @@
-// The settings file: any file reads without harm, and a write changes exactly the one value,
-// which then reads back as written (trimmed and without one pair of quotes, as Windows does).
+// The settings file: any file reads without harm, into settings the display can use, and a write
+// changes exactly the one value, which then reads back as written (trimmed and without one pair
+// of quotes, as Windows does).
+#include "config/settings.h"
 #include "config/ini_file.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/codepage.h"
@@ -64,6 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         f.write(file);
     }
     const config::IniFile ini(path);
+
+    // Whatever the file holds, the display's settings stay within what its parts can use.
+    const config::Settings s = config::Settings::from(config::SettingsFile::read(path));
+    fuzz::check(s.roomCount() >= 1 && s.roomCount() <= 8, "rooms outside 1..8", file);
+    fuzz::check(s.templateNo >= 1 && s.templateNo <= 99, "template outside 1..99", file);
+    fuzz::check(s.callWaitSeconds >= 1 && s.callWaitSeconds <= 99, "popup time beyond 1..99", file);
+    fuzz::check(s.tickerSpeed >= 1 && s.tickerSpeed <= 2000, "ticker speed beyond 1..2000", file);
+    fuzz::check(s.voiceSpeed >= -1 && s.voiceSpeed <= 1, "voice speed beyond -1..1", file);
 
     // The names the file itself uses, and two it may lack.
     std::vector<std::pair<QString, QString>> names = {

@@ -8,7 +8,6 @@
 
 using KovCall::NumberText;
 using KovCall::NumberValue;
-using KovCall::SetupValue;
 
 namespace net {
 
@@ -16,10 +15,6 @@ namespace {
 
 QString numericText(const QString& text) {
     return NumberText(NumberValue(text));
-}
-
-QString roomDigits() {
-    return SetupValue[2].trimmed();
 }
 
 // Panel number of a room field: its number, 0 counted as 1.
@@ -54,11 +49,16 @@ QStringList SplitUpTo(const QString& text, QChar sep, int max) {
     return parts;
 }
 
-MessageInterpreter::MessageInterpreter(waiting::SpData& tables, CallFields& call, QObject* parent)
-    : QObject(parent), tables_(tables), call_(call) {}
+MessageInterpreter::MessageInterpreter(waiting::SpData& tables, CallFields& call,
+                                       const config::Settings& settings, QObject* parent)
+    : QObject(parent), tables_(tables), call_(call), settings_(settings) {}
+
+QString MessageInterpreter::roomDigits() const {
+    return settings_.roomDigits.trimmed();
+}
 
 bool MessageInterpreter::reservationsApart() const {
-    return NumberValue(SetupValue[12]) == 1;
+    return settings_.reservationsApart;
 }
 
 MessageHead SplitHead(const QString& message) {
@@ -86,7 +86,7 @@ void MessageInterpreter::MessageDispatch(const QString& message) {
 }
 
 void MessageInterpreter::receivedSound() {
-    const QString file = KovCall::IniRead("소리파일설정", "수신", "").trimmed();
+    const QString& file = settings_.receivedSound;
     if (!file.isEmpty() && platform::fileExists(file))
         emit playReceivedSound(platform::localPath(file));
 }
@@ -291,7 +291,7 @@ void MessageInterpreter::WaitTableUpdate(int table, const QString& action, long 
         t.deleteRow(row);
         if (panel == 0)
             panel = 1;
-        if (SetupValue[4] != "2" && shown > 0)
+        if (settings_.currentBox != config::CurrentBox::Doctor && shown > 0)
             emit clearCurrentPatient(shown, name);
     } else {
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/settings.h"
 #include "waiting/wait_table.h"
 
 #include <QObject>
@@ -29,7 +30,9 @@ struct CallFields {
 class MessageInterpreter : public QObject {
     Q_OBJECT
 public:
-    MessageInterpreter(waiting::SpData& tables, CallFields& call, QObject* parent = nullptr);
+    // settings: the display's settings, read at each message.
+    MessageInterpreter(waiting::SpData& tables, CallFields& call, const config::Settings& settings,
+                       QObject* parent = nullptr);
 
     // One whole message, frame included: "<source^command^body>".
     void MessageDispatch(const QString& message);
@@ -69,6 +72,7 @@ signals:
 
 private:
     void splitRecord(const QString& record, int lastField);
+    QString roomDigits() const;
     int roomPosition(const QString& room) const;
     void reservationPosition(int& position, QString& room, const QString& mode) const;
     bool reservationsApart() const;
@@ -76,6 +80,7 @@ private:
 
     waiting::SpData& tables_;
     CallFields& call_;
+    const config::Settings& settings_;
 };
 
 // The head of a message "<source^command^body>": the source field, the command and the body.

@@ -1,6 +1,5 @@
 #include "background.h"
 
-#include "config/kovcall.h"
 #include "platform/winpath.h"
 #include "screen/look.h"
 #include "screen/room_panels.h"
@@ -9,8 +8,6 @@
 #include <QHash>
 #include <QImage>
 #include <QLabel>
-
-using namespace KovCall;
 
 namespace screen {
 
@@ -60,11 +57,12 @@ QColor EdgeColour(const QImage& picture) {
     return QColor(most);
 }
 
-Background::Background(QLabel* ImgBack, QObject* parent) : QObject(parent), ImgBack_(ImgBack) {}
+Background::Background(const config::Settings& settings, QLabel* ImgBack, QObject* parent)
+    : QObject(parent), settings_(settings), ImgBack_(ImgBack) {}
 
 void Background::setMode(const QString& mode) {
-    const int rooms = int(SetupValue[2].trimmed().size());
-    name_ = BackgroundName(rooms, SetupValue[11], NumberValue(SetupValue[12]) == 1, mode);
+    name_ = BackgroundName(settings_.roomCount(), QString::number(settings_.templateNo),
+                           settings_.reservationsApart, mode);
     load(false);
 }
 
@@ -96,17 +94,17 @@ void Background::load(bool keepWhenMissing) {
     }
 }
 
-void ScreenInit(QLabel* ImgBack, QWidget* pnlCall, QWidget* FrmCallPnl, QLabel* pnlLogo,
-                RoomPanels* panels) {
+void ScreenInit(const config::Settings& settings, QLabel* ImgBack, QWidget* pnlCall,
+                QWidget* FrmCallPnl, QLabel* pnlLogo, RoomPanels* panels) {
     ImgBack->show();
     pnlCall->hide();
     if (FrmCallPnl)
         FrmCallPnl->hide();
 
-    if (NumberValue(IniRead("로고설정", "로고사용", "0")) != 0) {
+    if (settings.logoShown) {
         pnlLogo->setGeometry(pxRect(13725, 9795, 1400, 1400));
         pnlLogo->setAlignment(Qt::AlignCenter);
-        const QString path = IniRead("로고설정", "로고위치", "");
+        const QString& path = settings.logoPath;
         const QPixmap logo = path.isEmpty() ? QPixmap() : LoadPicture(path);
         if (logo.isNull())
             pnlLogo->clear();

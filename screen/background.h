@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/settings.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPixmap>
@@ -38,12 +40,13 @@ QColor EdgeColour(const QImage& picture);
 class Background : public QObject {
     Q_OBJECT
 public:
-    explicit Background(QLabel* ImgBack, QObject* parent = nullptr);
+    // settings: the display's; its rooms and template choose the picture.
+    Background(const config::Settings& settings, QLabel* ImgBack, QObject* parent = nullptr);
 
-    // Minutes between changes (배경전환), read once at start-up; the limit is counted in
-    // 10-second ticks.
+    // Minutes between changes (배경전환), set at start-up and after a Save; the limit is counted
+    // in 10-second ticks.
     void setChangeMinutes(long long minutes) { limit_ = minutes * 6; }
-    // Loads the base picture of a mode word ("bar" or "channel") for the loaded settings.
+    // Loads the base picture of a mode word ("bar" or "channel") for the settings.
     void setMode(const QString& mode);
     // One tick of Timer5.
     void Timer5_Timer();
@@ -60,6 +63,7 @@ signals:
 private:
     void load(bool keepWhenMissing);
 
+    const config::Settings& settings_;
     QLabel* ImgBack_;
     QString name_;
     long long counter_ = 0;
@@ -69,7 +73,7 @@ private:
 
 // Start-up step: shows the background, hides the call panel and the popup window (when there is
 // one), sets up the logo from the settings and hides every room panel element.
-void ScreenInit(QLabel* ImgBack, QWidget* pnlCall, QWidget* FrmCallPnl, QLabel* pnlLogo,
-                RoomPanels* panels);
+void ScreenInit(const config::Settings& settings, QLabel* ImgBack, QWidget* pnlCall,
+                QWidget* FrmCallPnl, QLabel* pnlLogo, RoomPanels* panels);
 
 } // namespace screen

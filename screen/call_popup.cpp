@@ -1,6 +1,5 @@
 #include "call_popup.h"
 
-#include "config/kovcall.h"
 #include "platform/window_layer.h"
 #include "platform/winpath.h"
 #include "screen/list_text.h"
@@ -13,8 +12,6 @@
 #include <QScreen>
 
 #include <algorithm>
-
-using namespace KovCall;
 
 namespace screen {
 
@@ -95,11 +92,6 @@ void loadPicture(QLabel* target, const char* file) {
     target->setPixmap(screenPicture(QPixmap(platform::localPath(QString(PictureFolder) + file))));
 }
 
-bool roomNameMode() {
-    return NumberValue(IniRead("진료실설정", "진료실명칭변경", "0")) == 1 &&
-           IniRead("진료실설정", "진료실명칭설정1", "False") == "True";
-}
-
 } // namespace
 
 FrmCallPnl::FrmCallPnl(QWidget* parent)
@@ -135,8 +127,8 @@ bool FrmCallPnl::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-CallPopup::CallPopup(QWidget* parent, Ticker* ticker)
-    : QObject(parent), mainWindow_(parent->window()), ticker_(ticker) {
+CallPopup::CallPopup(const config::Settings& settings, QWidget* parent, Ticker* ticker)
+    : QObject(parent), mainWindow_(parent->window()), ticker_(ticker), settings_(settings) {
     pnlCall_ = new QWidget(parent);
     pnlCall_->setObjectName("pnlCall");
     pnlCall_->hide();
@@ -165,7 +157,8 @@ CallPopup::~CallPopup() {
     delete popup_;
 }
 
-void CallPopup::setUpPictures(const QString& callRoomName) {
+void CallPopup::setUpPictures() {
+    const QString& callRoomName = settings_.voiceRoomName;
     if (callRoomName.left(3) == QString::fromUtf8("진료실")) {
         loadPicture(picCall_, "CallBg.gif");
         lblCallSil_->hide();
@@ -181,12 +174,12 @@ void CallPopup::setUpPictures(const QString& callRoomName) {
     }
 }
 
-bool CallPopup::show(const QString& callName, const QString& callRoom, int roomCount) {
-    const QString where = SetupValue[10];
+bool CallPopup::show(const QString& callName, const QString& callRoom) {
+    using config::CallPlace;
     // Cut after the mask: a long name never shows a character from its middle.
-    const QString name = (masked_ ? MaskedName(callName) : callName).left(4);
-    const QString number = roomCount > 0 ? callRoom : QString();
-    if (where == "1") {
+    const QString name = (settings_.namesMasked ? MaskedName(callName) : callName).left(4);
+    const QString number = settings_.roomCount() > 1 ? callRoom : QString();
+    if (settings_.callPlace == CallPlace::OverTicker) {
         ticker_->hide();
         setAutoSized(lblCallNm_, name, designedRect(lblCallNm_).left());
         setAutoSized(lblCallJin_, number, after(lblCallNm_));
@@ -205,17 +198,16 @@ bool CallPopup::show(const QString& callName, const QString& callRoom, int roomC
         emit panelShownChanged(true);
         return true;
     }
-    if (where != "0")
-        return false; // "2", or no option chosen: the call is only heard
+    if (settings_.callPlace != CallPlace::Popup)
+        return false; // nowhere, or no option chosen: the call is only heard
     // The name never starts left of its written place: the default picture has its speaker
     // there.
     setAutoSized(popup_->lblCallNm, name, designedRect(popup_->lblCallNm).left());
-    if (!roomNameMode()) {
+    if (settings_.roomNaming != config::RoomNaming::CallRoomNames) {
         setAutoSized(popup_->lblCallJin, number, 0);
     } else {
         setAutoSized(popup_->lblCallJin, QString(), 0);
-        const QString roomName = CallRoomName(
-            int(BoundedNumber(IniRead("진료실설정", "진료실명칭호출실" + callRoom, "5"), -1, 100)));
+        const QString roomName = settings_.callRoomNameOf(callRoom);
         loadPicture(picCall_, "CallBg0.gif");
         loadPicture(popup_->ImgCallBg, "Call_b0.gif");
         for (QLabel* l : {lblCallSil_, popup_->lblCallSil}) {
@@ -224,7 +216,7 @@ bool CallPopup::show(const QString& callName, const QString& callRoom, int roomC
         }
     }
     placeRoomName(popup_->lblCallSil, after(popup_->lblCallJin));
-    if (NumberValue(SetupValue[13]) != 1) {
+    if (!settings_.callPanelOnly) {
         const QRect m = mainWindow_->frameGeometry();
         popup_->move(m.left() + (m.width() - popup_->width()) / 2,
                      m.top() + (m.height() - popup_->height()) / 2 - px(300));

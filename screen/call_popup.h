@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/settings.h"
+
 #include <QLabel>
 #include <QRect>
 #include <QWidget>
@@ -41,21 +43,22 @@ class CallPopup : public QObject {
     Q_OBJECT
 public:
     // Creates the main window's call panel pnlCall (hidden) inside parent, and the popup window.
-    CallPopup(QWidget* parent, Ticker* ticker);
+    // settings: the display's, read at each call.
+    CallPopup(const config::Settings& settings, QWidget* parent, Ticker* ticker);
     ~CallPopup() override;
 
     // Lays the panel and the popup out again at the screen's scale (units.h); the pictures
     // follow with the next setUpPictures.
     void applyScale();
 
-    // Start-up: the call pictures and room-name labels chosen by the voice call's room name.
-    void setUpPictures(const QString& callRoomName);
+    // Start-up and Save: the call pictures and room-name labels chosen by the voice call's room
+    // name.
+    void setUpPictures();
 
-    // Shows the call where slot 10 says ("0" popup window, "1" over the ticker, "2" nowhere).
-    // True when something was shown. roomCount is RoomNo(0): a room number shows only above 0.
-    bool show(const QString& callName, const QString& callRoom, int roomCount);
-    // Whether the called name shows masked (MaskedName) from the next call on.
-    void setNamesMasked(bool masked) { masked_ = masked; }
+    // Shows the call where the settings say (the popup window, over the ticker, or nowhere).
+    // True when something was shown. The room number shows only when several rooms are shown;
+    // the name masked when the settings mask names.
+    bool show(const QString& callName, const QString& callRoom);
     // Hides the panel and the popup and gives the ticker back its place.
     void hide();
     // Hides only the panel over the ticker (a new list of patients arrives).
@@ -79,7 +82,7 @@ private:
     QLabel* lblCallJin_;
     QLabel* lblCallSil_;
     FrmCallPnl* popup_;
-    bool masked_ = false;
+    const config::Settings& settings_;
 };
 
 } // namespace screen

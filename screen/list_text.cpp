@@ -64,10 +64,4 @@ QString TimeText(const QString& cell) {
     return out;
 }
 
-QColor ColourFromNumber(double number) {
-    const long long n =
-        (std::isfinite(number) && std::fabs(number) < 9.0e18) ? static_cast<long long>(number) : 0;
-    return QColor(int(n & 0xFF), int((n >> 8) & 0xFF), int((n >> 16) & 0xFF));
-}
-
 } // namespace screen

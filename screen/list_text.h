@@ -28,8 +28,4 @@ QString NameForm(const QString& name, bool full, bool masked = false);
 // time stand ("09:30:15" and "093015.50" -> "09:30:15").
 QString TimeText(const QString& cell);
 
-// A colour number of the settings file (red + 256 x green + 65536 x blue) as a colour; only the
-// three low bytes count.
-QColor ColourFromNumber(double number);
-
 } // namespace screen

@@ -1,6 +1,7 @@
 #include "room_panels.h"
 
 #include "config/kovcall.h"
+#include "config/settings.h"
 #include "screen/layout.h"
 #include "screen/list_text.h"
 #include "screen/look.h"
@@ -15,7 +16,8 @@
 
 #include <algorithm>
 
-using namespace KovCall;
+using KovCall::PanelOfDigit;
+using KovCall::WholeNumber;
 
 namespace screen {
 
@@ -80,7 +82,8 @@ bool FontUsable(const QString& family) {
     return false;
 }
 
-RoomPanels::RoomPanels(QWidget* parent) : QObject(parent) {
+RoomPanels::RoomPanels(const config::Settings& settings, QWidget* parent)
+    : QObject(parent), settings_(settings) {
     for (int p = 1; p <= Panels; ++p) {
         lblJin_[p] = makeLabel(parent, QString("lblJin%1").arg(p), true);
         auto* box = new PatientBox(parent);
@@ -146,24 +149,20 @@ QFont RoomPanels::fontFor(QLabel* label, const QString& family, double size, boo
 void RoomPanels::Arrange_Img(int n) {
     emit progress("cnt : " + QString::number(n));
 
-    const QString digits = SetupValue[2].trimmed();
-    const double tValue = NumberValue(SetupValue[11]);
-    const int t = (tValue == int(tValue)) ? int(tValue) : 0;
+    const QString digits = settings_.roomDigits.trimmed();
+    const int t = settings_.templateNo;
 
-    font_ = NumberValue(IniRead("폰트설정", "수동설정", "0")) == 1
-                ? IniRead("폰트설정", "폰트", DefaultFont)
-                : DefaultFont;
-    // A font that cannot be used here gives way to "굴림체" for everything arranged.
-    if (!FontUsable(font_))
+    // No font chosen, or one that cannot be used here: "굴림체" for everything arranged.
+    font_ = settings_.listFont;
+    if (font_.isEmpty() || !FontUsable(font_))
         font_ = DefaultFont;
 
-    double nameSize = NumberValue(IniRead("환자리스트설정", "글자크기", QString()));
-    // No size, or one no font can have: the template's own size.
+    double nameSize = settings_.listSize;
+    // No size: the template's own size.
     if (nameSize <= 0)
         nameSize = NameSizeDefault(n, t);
     nameSize = LargestSizeInRow(font_, lblNm(101)->font().bold(), nameSize, px(RowPitch));
-    const bool times = NumberValue(SetupValue[16]) != 0;
-    arrange(digits, n, t, font_, nameSize, times);
+    arrange(digits, n, t, font_, nameSize, settings_.receiptTimes);
 }
 
 void RoomPanels::arrange(const QString& digits, int n, int t, const QString& font, double nameSize,
@@ -238,7 +237,7 @@ void RoomPanels::Arrange_ListLabel(QLabel* label, int column, int x, int gap, in
     label->show();
 }
 
-void RoomPanels::applyCaptions(const RoomCaptions& captions) {
+void RoomPanels::applyCaptions(const config::RoomCaptions& captions) {
     auto shrink = [](QLabel* l, int designPoints) {
         QFont f = l->font();
         const double points = scaledPoints(designPoints);
@@ -246,7 +245,7 @@ void RoomPanels::applyCaptions(const RoomCaptions& captions) {
             f.setPointSizeF(f.pointSizeF() - points);
         l->setFont(f);
     };
-    for (const RoomCaption& c : captions.captions) {
+    for (const config::RoomCaption& c : captions.captions) {
         QLabel* l = lblJin(c.panel);
         if (!l)
             continue;
@@ -258,7 +257,7 @@ void RoomPanels::applyCaptions(const RoomCaptions& captions) {
             shrink(l, -c.fontSizeDelta);
         setCaption(l, c.caption);
     }
-    for (const DoctorBox& b : captions.doctorBoxes) {
+    for (const config::DoctorBox& b : captions.doctorBoxes) {
         QLabel* box = pnlNm(b.panel);
         if (!box)
             continue;
@@ -274,8 +273,9 @@ void RoomPanels::RoomListDraw(const waiting::WaitTable& table, int panel, const 
     const int p = std::abs(panel);
     if (p < 1 || p > Panels)
         return;
-    const bool full = NumberValue(SetupValue[11]) == 1 && NumberValue(SetupValue[12]) != 1;
-    const QColor held = ColourFromNumber(NumberValue(SetupValue[15]));
+    const bool full = settings_.templateNo == 1 && !settings_.reservationsApart;
+    const QColor held = settings_.heldColour;
+    const bool masked = settings_.namesMasked;
 
     for (int k = 1; k <= DrawnRows; ++k) {
         QLabel* name = lblNm(p * 100 + k);
@@ -293,24 +293,24 @@ void RoomPanels::RoomListDraw(const waiting::WaitTable& table, int panel, const 
             break; // the label keeps the colour of the patient it showed before
         }
         const QString patient = table.cell(k, waiting::Name);
-        showName(name, NameForm(patient, full), NameForm(patient, full, masked_));
+        showName(name, NameForm(patient, full), NameForm(patient, full, masked));
         setCaption(lblNo(p * 100 + k), TimeText(table.cell(k, waiting::Time)));
     }
 
     QLabel* box = pnlNm(p);
-    const QString boxShows = SetupValue[4].trimmed();
-    if (boxShows == "1") {
+    const config::CurrentBox boxShows = settings_.currentBox;
+    if (boxShows == config::CurrentBox::FirstWaiting) {
         const QString patient = table.cell(1, waiting::Name);
         const QString first = NameForm(patient, full);
-        const QString shown = NameForm(patient, full, masked_);
+        const QString shown = NameForm(patient, full, masked);
         if (nameOf(box) != first || box->text() != shown)
             showName(box, first, shown);
     }
     if (mode != "Call")
         return;
     const QString called = FirstChars(callName, 3);
-    const QString shown = FirstChars(masked_ ? MaskedName(callName) : callName, 3);
-    if (boxShows == "0" &&
+    const QString shown = FirstChars(masked ? MaskedName(callName) : callName, 3);
+    if (boxShows == config::CurrentBox::InConsultation &&
         (FirstChars(box->text(), 3) != shown || FirstChars(nameOf(box), 3) != called))
         showName(box, called, shown);
 }

@@ -10,9 +10,10 @@
 
 class QWidget;
 
-namespace KovCall {
+namespace config {
 struct RoomCaptions;
-}
+struct Settings;
+} // namespace config
 namespace waiting {
 class WaitTable;
 }
@@ -41,8 +42,9 @@ public:
     // Rows a drawing writes, whatever the template shows.
     static constexpr int DrawnRows = 11;
 
-    // Creates every element, hidden, as a child of parent.
-    explicit RoomPanels(QWidget* parent);
+    // Creates every element, hidden, as a child of parent. settings: the display's, read at
+    // each arrangement and drawing.
+    RoomPanels(const config::Settings& settings, QWidget* parent);
 
     QLabel* lblJin(int panel) const { return lblJin_.value(panel); }
     QLabel* pnlNm(int panel) const { return pnlNm_.value(panel); }
@@ -52,8 +54,8 @@ public:
     // Hides every caption, box, name and time label of panels 1..8.
     void hideAll();
 
-    // Places every panel for n rooms and the template of the loaded settings (slot 11), with
-    // the font, name size and receipt-time choice of the settings file. Runs once at start-up.
+    // Places every panel for n rooms with the rooms, template, font, name size and receipt-time
+    // choice of the settings. Runs at start-up and after a Save.
     void Arrange_Img(int n);
     // The arrangement itself, for a room digit string, template, font, name size and the
     // receipt-time choice given here rather than read from the settings.
@@ -69,7 +71,7 @@ public:
 
     // Writes the room captions of the caption step, and the doctors into the boxes when the
     // boxes show them, with the moves and font changes these ask for.
-    void applyCaptions(const KovCall::RoomCaptions& captions);
+    void applyCaptions(const config::RoomCaptions& captions);
 
     // Draws the first eleven rows of a waiting table into panel |panel| and updates its
     // current-patient box; callName is the name of the patient being called ("Call" mode).
@@ -84,9 +86,6 @@ public:
     };
     std::vector<Shown> shown() const;
 
-    // Whether names show masked (MaskedName) from the next drawing on; the lists and boxes
-    // already drawn are redrawn by the caller.
-    void setNamesMasked(bool masked) { masked_ = masked; }
     // The name a list row or current-patient box stands for: the name behind a masked form
     // that RoomListDraw wrote, else the label's text as it stands (a doctor's caption).
     static QString nameOf(const QLabel* label);
@@ -112,7 +111,7 @@ private:
     QMap<int, QLabel*> lblJin_, pnlNm_, lblNm_, lblNo_;
     QHash<QWidget*, QRect> units_;
     QString font_ = QStringLiteral("굴림체");
-    bool masked_ = false;
+    const config::Settings& settings_;
 };
 
 // Whether a font family can be used here: installed, or standing in for one that is.

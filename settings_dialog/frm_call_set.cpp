@@ -163,18 +163,6 @@ protected:
     }
 };
 
-template <size_t N> void setOptions(const std::array<QRadioButton*, N>& group, Option selected) {
-    // Clearing every option needs the group's exclusivity lifted for a moment.
-    for (QRadioButton* o : group) {
-        o->setAutoExclusive(false);
-        o->setChecked(false);
-    }
-    if (selected >= 0 && selected < int(N))
-        group[size_t(selected)]->setChecked(true);
-    for (QRadioButton* o : group)
-        o->setAutoExclusive(true);
-}
-
 } // namespace
 
 FrmCallSet::FrmCallSet(QWidget* mainWindow) : QDialog(mainWindow) {
@@ -199,6 +187,7 @@ FrmCallSet::FrmCallSet(QWidget* mainWindow) : QDialog(mainWindow) {
         imgTempList_[size_t(i)] = TemplatePreviewList(i);
 
     buildTabs();
+    bindControls();
 
     auto* save = named(new QPushButton(u("         Save"), this), "CmdSave");
     save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
@@ -210,7 +199,8 @@ FrmCallSet::FrmCallSet(QWidget* mainWindow) : QDialog(mainWindow) {
     exit->setIconSize(QSize(16, 16));
     at(exit, 446, 546, 81, 42);
     connect(exit, &QPushButton::clicked, this, [this] {
-        CallSetCancel();
+        if (CallSetCancel())
+            emit windowUnlocked();
         reject();
     });
 
@@ -283,15 +273,14 @@ void FrmCallSet::saveClicked() {
     const SaveResult r = CallSetSave(values_, loaded_);
     if (r.kind != SaveResult::Saved) {
         KovCall::MsgShow(r.message, 2, 1, this);
-        if (r.kind == SaveResult::WriteFailed)
+        QWidget* control = controlOf(r.field);
+        if (r.kind == SaveResult::WriteFailed || !control)
             return;
-        showTab(r.tab);
+        showTab(tabOf(control));
         activateWindow();
-        if (auto* control = findChild<QWidget*>(r.control))
-            control->setFocus(Qt::OtherFocusReason);
+        control->setFocus(Qt::OtherFocusReason);
         return;
     }
-    KovCall::SetupLoad();
     emit settingsSaved();
     accept();
 }
@@ -457,6 +446,8 @@ void FrmCallSet::buildCallTab(QWidget* tab) {
     cboCallSil = list(f, "cboCallSil", CallRoomList(), 284, 18, 126);
     SliderWav = named(new QSlider(Qt::Horizontal, f), "SliderWav");
     SliderWav->setTickPosition(QSlider::TicksBelow);
+    SliderWav->setRange(0, SliderMax);
+    SliderWav->setTickInterval(SliderMax / 2);
     at(SliderWav, 28, 44, 369, 26);
     label(f, "0", 26, 74, 20, 16);
     label(f, "← 빠르게", 84, 74, 70, 16);
@@ -562,18 +553,114 @@ void FrmCallSet::buildExtendedTab(QWidget* tab) {
     chkMaskNames = check(f, "chkMaskNames", "이름 가림", 16, 20, 120, 20);
     label(f, "예) 홍길동 → 홍*동", 200, 22, 200, 16);
     label(f, "(음성호출은 이름 전체를 부릅니다)", 16, 48, 400, 16);
+
+    f = frame(tab, "fraWaitInfo", " 대기 정보 ", 48, 199, 426, 50);
+    chkWaitInfo = check(f, "chkWaitInfo", "대기 인원과 예상 대기시간 표시", 16, 20, 300, 20);
+}
+
+void FrmCallSet::bindControls() {
+    using namespace config::keys;
+    auto bind = [this](QWidget* control, const config::Key& key, int index = -1) {
+        bindings_.push_back({control, {&key, index}});
+    };
+    auto options = [this](const auto& group, const config::Key& key) {
+        for (int i = 0; i < int(group.size()); ++i)
+            bindings_.push_back({group[size_t(i)], {&key, -1}, i});
+    };
+    for (int r = 0; r < Rooms; ++r) {
+        bind(ChkC2[size_t(r)], RoomShown, r);
+        bind(txtChkC2[size_t(r)], RoomName, r);
+        bind(cboChkC2[size_t(r)], RoomCallRoom, r);
+        bind(CmbC1[size_t(r)], Department, r);
+        bind(txtDrNm[size_t(r)], Doctor, r);
+    }
+    bind(ChkC3, RoomNamesChanged);
+    options(OptC2, RoomNameSource);
+    bind(ChkForm, WindowFixed);
+    bind(ChkFont, ManualFont);
+    bind(TextFont, ListFont);
+    bind(TextList[0], ListSize);
+    bind(TextHosNm, HospitalName);
+    bind(TextHosNm, HospitalColour); // its text colour
+    bind(TextHosFontSize, HospitalFontSize);
+    options(OptHosNm, HospitalShown);
+    options(OptNm, CaptionShows);
+    options(OptRead, CurrentBoxShows);
+    bind(txtHosInfo, Guidance);
+    bind(TextList[1], TickerSpeed);
+    options(OptCall, VoiceCall);
+    bind(txtSound, VoiceFolder);
+    bind(cboCallSil, VoiceRoom);
+    bind(SliderWav, VoiceSpeed);
+    bind(TextSound[0], StartSound);
+    bind(TextSound[1], CallSound);
+    bind(TextSound[2], ReceivedSound);
+    bind(TextC3[0], CallWait);
+    bind(TextC3[1], BackgroundChange);
+    bind(chkReserve, ReservationsApart);
+    bind(txtProgram, TvProgram);
+    options(OptCallPnl, CallPlace);
+    bind(TextSelectImgNo, TemplateNumber);
+    bind(chkTemplate, CallPanelOnly);
+    bind(ChkLogo, LogoShown);
+    bind(TextLogo, LogoPath);
+    bind(chkBoryu, HeldListed);
+    bind(pnlColor0, HeldColour); // its background
+    options(OptPosition, ExitPosition);
+    bind(txtPosition[0], WindowLeft);
+    bind(txtPosition[1], WindowTop);
+    bind(chkRegTime, ReceiptTimes);
+    options(OptScreenFit, ScreenFit);
+    bind(chkMaskNames, NamesMasked);
+    bind(chkWaitInfo, WaitInfoShown);
+}
+
+QWidget* FrmCallSet::controlOf(const Field& field) const {
+    for (const Binding& b : bindings_)
+        if (b.field == field)
+            return b.control;
+    return nullptr;
+}
+
+int FrmCallSet::tabOf(const QWidget* control) const {
+    for (int i = 0; i < int(tabs_.size()); ++i)
+        if (tabs_[size_t(i)]->isAncestorOf(control))
+            return i;
+    return 0;
 }
 
 void FrmCallSet::showValues() {
+    for (const Binding& b : bindings_) {
+        const FieldRef ref = fieldRef(values_, b.field);
+        if (auto* option = qobject_cast<QRadioButton*>(b.control)) {
+            // Clearing an option needs its group's exclusivity lifted for a moment.
+            option->setAutoExclusive(false);
+            option->setChecked(*std::get<int*>(ref) == b.option);
+            option->setAutoExclusive(true);
+        } else if (auto* box = qobject_cast<QCheckBox*>(b.control)) {
+            box->setChecked(*std::get<bool*>(ref));
+        } else if (auto* line = qobject_cast<QLineEdit*>(b.control)) {
+            if (QString* const* text = std::get_if<QString*>(&ref))
+                line->setText(**text);
+            else
+                screen::setTextColour(line, *std::get<QColor*>(ref));
+        } else if (auto* text = qobject_cast<QPlainTextEdit*>(b.control)) {
+            text->setPlainText(*std::get<QString*>(ref));
+        } else if (auto* list = qobject_cast<QComboBox*>(b.control)) {
+            list->setCurrentIndex(*std::get<int*>(ref));
+        } else if (auto* slider = qobject_cast<QSlider*>(b.control)) {
+            slider->setValue(*std::get<int*>(ref));
+        } else if (auto* swatch = qobject_cast<QLabel*>(b.control)) {
+            QPalette pal = swatch->palette();
+            pal.setColor(QPalette::Window, *std::get<QColor*>(ref));
+            swatch->setPalette(pal);
+        }
+    }
+
+    // What the values allow and show besides.
     const CallSetValues& v = values_;
     const RowName shows = v.rowName();
     for (int r = 0; r < Rooms; ++r) {
-        const RoomRow& row = v.rows[size_t(r)];
-        ChkC2[size_t(r)]->setChecked(row.checked);
-        txtChkC2[size_t(r)]->setText(row.name);
-        cboChkC2[size_t(r)]->setCurrentIndex(row.callRoom);
-        CmbC1[size_t(r)]->setCurrentIndex(row.department);
-        txtDrNm[size_t(r)]->setText(row.doctor);
         CmbC1[size_t(r)]->setEnabled(v.rowDetailsEnabled(r));
         txtDrNm[size_t(r)]->setEnabled(v.rowDetailsEnabled(r));
         if (r < ShownRooms) {
@@ -582,59 +669,15 @@ void FrmCallSet::showValues() {
             cboChkC2[size_t(r)]->setVisible(shows == RowName::Combo);
         }
     }
-    ChkC3->setChecked(v.nameChange);
-    setOptions(OptC2, v.nameSource);
     for (QRadioButton* o : OptC2)
         o->setEnabled(v.nameSourceEnabled());
-
-    ChkForm->setChecked(v.formLocked);
-    ChkFont->setChecked(v.manualFont);
-    TextFont->setText(v.font);
     TextFont->setEnabled(v.fontEnabled());
     CmdFont->setEnabled(v.fontEnabled());
-    TextList[0]->setText(v.listSize);
-    TextHosNm->setText(v.hosName);
-    screen::setTextColour(TextHosNm, v.hosColour);
-    TextHosFontSize->setText(v.hosFontSize);
-    setOptions(OptHosNm, v.hosNameShow);
-    setOptions(OptNm, v.roomCaption);
-    setOptions(OptRead, v.currentPatient);
-    txtHosInfo->setPlainText(v.guidance);
-    TextList[1]->setText(v.tickerSpeed);
-    setOptions(OptCall, v.voiceCall);
-    txtSound->setText(v.voicePath);
-    cboCallSil->setCurrentIndex(v.voiceRoom);
-    SliderWav->setRange(0, SliderMax);
-    SliderWav->setTickInterval(SliderMax / 2);
-    SliderWav->setValue(v.slider);
-    for (int i = 0; i < 3; ++i)
-        TextSound[size_t(i)]->setText(v.sounds[size_t(i)]);
-    TextC3[0]->setText(v.callWait);
-    TextC3[1]->setText(v.backgroundTime);
-    chkReserve->setChecked(v.reserveApart);
     chkReserve->setEnabled(v.reserveEnabled);
-    txtProgram->setText(v.program);
-    setOptions(OptCallPnl, v.callPanel);
-
-    chkTemplate->setChecked(v.noTemplate);
-    ChkLogo->setChecked(v.logo);
-    TextLogo->setText(v.logoPath);
     TextLogo->setEnabled(v.logoEnabled());
     CmdLogo->setEnabled(v.logoEnabled());
-    chkBoryu->setChecked(v.held);
-    QPalette swatch = pnlColor0->palette();
-    swatch.setColor(QPalette::Window, v.heldColour);
-    pnlColor0->setPalette(swatch);
-    setOptions(OptPosition, v.exitPosition);
-    for (int i = 0; i < 2; ++i) {
-        txtPosition[size_t(i)]->setText(v.position[size_t(i)]);
-        txtPosition[size_t(i)]->setEnabled(v.positionEnabled());
-    }
-    chkRegTime->setChecked(v.receiptTime);
-    setOptions(OptScreenFit, v.screenFit);
-    chkMaskNames->setChecked(v.maskNames);
-
-    TextSelectImgNo->setText(v.templateNo);
+    for (QLineEdit* p : txtPosition)
+        p->setEnabled(v.positionEnabled());
     TextSelectImgNo->setEnabled(v.pickerEnabled);
     UpDown2->setEnabled(v.pickerEnabled);
     lblSelect->setText(TemplateDescription(v.checkedRooms(), v.templateNo));
@@ -708,61 +751,30 @@ bool FrmCallSet::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-namespace {
-
-template <size_t N> Option selected(const std::array<QRadioButton*, N>& group) {
-    for (size_t i = 0; i < N; ++i)
-        if (group[i]->isChecked())
-            return int(i);
-    return -1;
-}
-
-} // namespace
-
 void FrmCallSet::collect() {
-    CallSetValues& v = values_;
-    for (int r = 0; r < Rooms; ++r) {
-        RoomRow& row = v.rows[size_t(r)];
-        row.checked = ChkC2[size_t(r)]->isChecked();
-        row.name = txtChkC2[size_t(r)]->text();
-        row.callRoom = cboChkC2[size_t(r)]->currentIndex();
-        row.department = CmbC1[size_t(r)]->currentIndex();
-        row.doctor = txtDrNm[size_t(r)]->text();
+    for (const Binding& b : bindings_) {
+        const FieldRef ref = fieldRef(values_, b.field);
+        if (auto* option = qobject_cast<QRadioButton*>(b.control)) {
+            // Whatever the order of the options, the group ends on the checked one or none.
+            int& chosen = *std::get<int*>(ref);
+            if (option->isChecked())
+                chosen = b.option;
+            else if (chosen == b.option)
+                chosen = -1;
+        } else if (auto* box = qobject_cast<QCheckBox*>(b.control)) {
+            *std::get<bool*>(ref) = box->isChecked();
+        } else if (auto* line = qobject_cast<QLineEdit*>(b.control)) {
+            if (QString* const* text = std::get_if<QString*>(&ref))
+                **text = line->text();
+        } else if (auto* text = qobject_cast<QPlainTextEdit*>(b.control)) {
+            *std::get<QString*>(ref) = text->toPlainText();
+        } else if (auto* list = qobject_cast<QComboBox*>(b.control)) {
+            *std::get<int*>(ref) = list->currentIndex();
+        } else if (auto* slider = qobject_cast<QSlider*>(b.control)) {
+            *std::get<int*>(ref) = slider->value();
+        }
+        // Colours change only through their pickers, which set the values themselves.
     }
-    v.nameChange = ChkC3->isChecked();
-    v.nameSource = selected(OptC2);
-    v.formLocked = ChkForm->isChecked();
-    v.manualFont = ChkFont->isChecked();
-    v.font = TextFont->text();
-    v.listSize = TextList[0]->text();
-    v.hosName = TextHosNm->text();
-    v.hosNameShow = selected(OptHosNm);
-    v.hosFontSize = TextHosFontSize->text();
-    v.roomCaption = selected(OptNm);
-    v.currentPatient = selected(OptRead);
-    v.guidance = txtHosInfo->toPlainText();
-    v.tickerSpeed = TextList[1]->text();
-    v.voiceCall = selected(OptCall);
-    v.voicePath = txtSound->text();
-    v.voiceRoom = cboCallSil->currentIndex();
-    v.slider = SliderWav->value();
-    for (int i = 0; i < 3; ++i)
-        v.sounds[size_t(i)] = TextSound[size_t(i)]->text();
-    v.callWait = TextC3[0]->text();
-    v.backgroundTime = TextC3[1]->text();
-    v.reserveApart = chkReserve->isChecked();
-    v.program = txtProgram->text();
-    v.callPanel = selected(OptCallPnl);
-    v.noTemplate = chkTemplate->isChecked();
-    v.logo = ChkLogo->isChecked();
-    v.logoPath = TextLogo->text();
-    v.held = chkBoryu->isChecked();
-    v.exitPosition = selected(OptPosition);
-    for (int i = 0; i < 2; ++i)
-        v.position[size_t(i)] = txtPosition[size_t(i)]->text();
-    v.receiptTime = chkRegTime->isChecked();
-    v.screenFit = selected(OptScreenFit);
-    v.maskNames = chkMaskNames->isChecked();
 }
 
 void FrmCallSet::showPicker() {

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPixmap>
 #include <array>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -32,11 +33,16 @@ public:
     const QList<QPixmap>& imgTempList(int i) const { return imgTempList_[size_t(i)]; }
     // Brings tab i of SSTab1 to the front.
     void showTab(int i);
+    // The control of a field and the tab it is on (the first option, for an option group);
+    // nothing for a field without one.
+    QWidget* controlOf(const KovCallSet::Field& field) const;
+    int tabOf(const QWidget* control) const;
 
 signals:
-    // The settings file holds the saved values and the loaded settings are refreshed; the
-    // dialog closes right after.
+    // The settings file holds the saved values; the dialog closes right after.
     void settingsSaved();
+    // Exit wrote that the main window may be dragged again.
+    void windowUnlocked();
 
 private:
     // Save: a value to correct or a refused write is told through the confirmation window and
@@ -49,6 +55,8 @@ private:
     void buildTemplateTab(QWidget* tab);
     void buildExtendedTab(QWidget* tab);
     void centreOn(QWidget* mainWindow);
+    // Which control shows which field of the values: the one table both directions use.
+    void bindControls();
     // Shows the values in the controls, and takes what the operator typed or chose back.
     void showValues();
     void collect();
@@ -63,6 +71,12 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showPicker();
 
+    struct Binding {
+        QWidget* control;
+        KovCallSet::Field field;
+        int option = -1; // an option button: the option it stands for
+    };
+    std::vector<Binding> bindings_;
     KovCallSet::CallSetValues values_;
     KovCallSet::CallSetValues loaded_;
     std::array<QList<QPixmap>, 4> imgTempList_;
@@ -108,4 +122,5 @@ private:
 
     std::array<QRadioButton*, 2> OptScreenFit{};
     QCheckBox* chkMaskNames = nullptr;
+    QCheckBox* chkWaitInfo = nullptr;
 };

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "config/settings_schema.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <optional>
+#include <variant>
 
 // The settings dialog's values without a window: what every control of FrmCallSet holds, filled
 // from the settings file by CallSetLoad. The dialog shows these; tests drive them directly.
@@ -76,8 +79,9 @@ struct CallSetValues {
     std::array<QString, 2> position; // txtPosition: left, top
     bool receiptTime = false;        // chkRegTime
     // The extended tab; a file without these keys shows the defaults.
-    Option screenFit = 0;   // OptScreenFit: 0 the written 1024 x 768, 1 fitted to the screen
-    bool maskNames = false; // chkMaskNames: names on the screen masked
+    Option screenFit = 0;       // OptScreenFit: 0 the written 1024 x 768, 1 fitted to the screen
+    bool maskNames = false;     // chkMaskNames: names on the screen masked
+    bool waitInfoShown = false; // chkWaitInfo: waiting count and expected wait in the panels
     // Set by the no-template switch while the dialog is open (the load leaves them enabled).
     bool reserveEnabled = true; // chkReserve
     bool pickerEnabled = true;  // UpDown2 and TextSelectImgNo
@@ -92,8 +96,22 @@ struct CallSetValues {
     bool positionEnabled() const { return exitPosition != 0; }
 };
 
-// Fills the values from the settings file, in the order of the dialog's load. The one write it
-// makes: "True" to 진료실명칭설정0 when neither room-name source is selected.
+// A value of the dialog: the key it edits, with the row's index for keys of room rows. An option
+// group is one field.
+struct Field {
+    const config::Key* key = nullptr;
+    int index = -1;
+    bool operator==(const Field&) const = default;
+};
+// Where a field's value lives in the values: a check box's state, a selected position or
+// option, a box's text, a colour.
+using FieldRef = std::variant<std::monostate, bool*, int*, QString*, QColor*>;
+FieldRef fieldRef(CallSetValues& v, const Field& field);
+// Every field, in the order the save writes them.
+const QList<Field>& Fields();
+
+// Fills the values from one read of the settings file, every field by its key's rules. The one
+// write it makes: "True" to 진료실명칭설정0 when neither room-name source is selected.
 void CallSetLoad(CallSetValues& v);
 
 // The slider position of a stored speed factor (-1 fast .. +1 slow): halves go to the even
@@ -123,13 +141,13 @@ namespace KovCallSet {
 QString ReservationMessage(const CallSetValues& v);
 
 // A value the display cannot use, or text the settings file cannot hold: told to the operator
-// with the tab and control to correct, before anything is written.
+// with the field to correct, before anything is written. Only fields the operator changed are
+// checked.
 struct SaveProblem {
     QString message;
-    int tab = 0;
-    QString control; // object name of the control to focus
+    Field field;
 };
-std::optional<SaveProblem> CheckValues(const CallSetValues& v);
+std::optional<SaveProblem> CheckValues(const CallSetValues& v, const CallSetValues& loaded);
 
 // One key of the settings file as the save writes it.
 struct KeyValue {
@@ -138,6 +156,7 @@ struct KeyValue {
     // A key of the extended settings: written only when its control changed, so a file
     // without it keeps reading as the default it had.
     bool onlyWhenChanged = false;
+    Field field; // for an option, the option's index
 };
 // Every key of the save, in the order of the write sequence, as the values give them.
 QList<KeyValue> SaveKeys(const CallSetValues& v);
@@ -145,14 +164,14 @@ QList<KeyValue> SaveKeys(const CallSetValues& v);
 struct SaveResult {
     enum Kind { Saved, Reservation, Problem, WriteFailed } kind = Saved;
     QString message;
-    int tab = 0;
-    QString control;
+    Field field; // the field to correct
 };
-// The save: the reservation rule, the check of every value, then one replacement of the file
-// holding every key. A key whose control still holds what the load put there keeps the text
-// the file had (a stored speed factor, a position outside its list, the hidden rows 5 to 8);
-// keys the file lacks are written, except those of the extended tab, written only when changed.
-// Nothing is written unless all of it is.
+// The save: the reservation rule (when the operator changed the rooms, the template or the
+// reservation box), the check of every changed value, then one replacement of the file holding
+// every key. A key whose control still holds what the load put there keeps the text the file
+// had (a stored speed factor, a position outside its list, the hidden rows 5 to 8, a number
+// beyond what the display uses); keys the file lacks are written, except those of the extended
+// tab, written only when changed. Nothing is written unless all of it is.
 SaveResult CallSetSave(const CallSetValues& v, const CallSetValues& loaded);
 
 // Exit: writes FormSet / sw = "0" and nothing else. False when the file refused it.

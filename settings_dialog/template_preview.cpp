@@ -1,5 +1,6 @@
 #include "template_preview.h"
 
+#include "config/settings.h"
 #include "default_pictures.h"
 #include "screen/layout.h"
 #include "screen/room_panels.h"
@@ -16,6 +17,12 @@ namespace {
 const char* const SampleNames[] = {"김민준", "이서연", "박도윤", "최지우", "정하준",
                                    "강서윤", "조시우", "윤하은", "장주원", "임지민"};
 
+// The previews are arranged with what they show given outright, not with a site's settings.
+const config::Settings& noSettings() {
+    static const config::Settings none;
+    return none;
+}
+
 } // namespace
 
 TemplateScreen::TemplateScreen(int rooms, int templateNo) {
@@ -29,7 +36,7 @@ TemplateScreen::TemplateScreen(int rooms, int templateNo) {
     bg.mode = QStringLiteral("bar");
     back->setPixmap(QPixmap::fromImage(pictures::Draw(bg)));
 
-    panels_ = new screen::RoomPanels(this);
+    panels_ = new screen::RoomPanels(noSettings(), this);
     QString digits;
     for (int r = 1; r <= rooms; ++r)
         digits += QString::number(r);

@@ -1,6 +1,5 @@
 #include "announcer.h"
 
-#include "config/kovcall.h"
 #include "platform/sound.h"
 #include "platform/winpath.h"
 #include "voice/syllable_table.h"
@@ -11,8 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-using namespace KovCall;
 
 namespace voice {
 
@@ -40,22 +37,15 @@ qint16 SoundPause(int base, float speed) {
     return qint16(pause);
 }
 
-CallVoiceSettings CallVoiceSettingsRead(const QString& callRoom) {
+CallVoiceSettings CallVoiceSettingsOf(const config::Settings& settings, const QString& callRoom) {
     CallVoiceSettings s;
-    s.voiceOn = NumberValue(SetupValue[7]) == 1;
-    // A number beyond what a float holds ("1e99" in a damaged file) is brought into its range
-    // first; any factor this large already gives the longest pause.
-    s.speed =
-        float(std::clamp(NumberValue(IniRead("음성호출설정", "음성호출시간", "0")), -1e9, 1e9));
-    s.roomCountLess1 = RoomNo[0];
-    s.callRoomName = SetupValue[8];
-    s.roomNameMode = NumberValue(IniRead("진료실설정", "진료실명칭변경", "0")) == 1 &&
-                     IniRead("진료실설정", "진료실명칭설정1", "False") == "True";
-    if (s.roomNameMode) {
-        const long long position =
-            WholeNumber(IniRead("진료실설정", "진료실명칭호출실" + callRoom, "5"));
-        s.roomCallName = CallRoomName(int(std::clamp<long long>(position, -1, 9)));
-    }
+    s.voiceOn = settings.voiceOn;
+    s.speed = float(settings.voiceSpeed);
+    s.severalRooms = settings.roomCount() > 1;
+    s.callRoomName = settings.voiceRoomName;
+    s.roomNameMode = settings.roomNaming == config::RoomNaming::CallRoomNames;
+    if (s.roomNameMode)
+        s.roomCallName = settings.callRoomNameOf(callRoom);
     return s;
 }
 
@@ -72,7 +62,7 @@ SoundList CallVoiceCompose(const QString& callName, const QString& callRoom,
     };
     put(1, ChimePause);
 
-    const bool numberWord = !settings.roomNameMode && settings.roomCountLess1 != 0 &&
+    const bool numberWord = !settings.roomNameMode && settings.severalRooms &&
                             callRoom.size() == 1 && callRoom[0] >= u'0' && callRoom[0] <= u'9';
     const int roomSounds = numberWord ? 2 : 1;
     // Element 20 must stay 0 to end the list, and the chime, "님" and the room are what the
@@ -93,8 +83,9 @@ SoundList CallVoiceCompose(const QString& callName, const QString& callRoom,
     return list;
 }
 
-Announcer::Announcer(QTimer* timerSound, QObject* parent)
-    : QObject(parent), Timer_Sound(timerSound ? timerSound : new QTimer(this)) {
+Announcer::Announcer(const config::Settings& settings, QTimer* timerSound, QObject* parent)
+    : QObject(parent), settings_(settings),
+      Timer_Sound(timerSound ? timerSound : new QTimer(this)) {
     // An empty table would silence every call after its chime; loading twice costs nothing.
     WaveRes::SyllableTableLoad();
     connect(Timer_Sound, &QTimer::timeout, this, &Announcer::Timer_Sound_Timer);
@@ -103,7 +94,7 @@ Announcer::Announcer(QTimer* timerSound, QObject* parent)
 }
 
 void Announcer::CallVoiceCompose(const QString& callName, const QString& callRoom) {
-    CallVoiceCompose(callName, callRoom, CallVoiceSettingsRead(callRoom));
+    CallVoiceCompose(callName, callRoom, CallVoiceSettingsOf(settings_, callRoom));
 }
 
 void Announcer::CallVoiceCompose(const QString& callName, const QString& callRoom,
@@ -132,8 +123,7 @@ void Announcer::Timer_Sound_Timer() {
         steps.push_back({SoundIds[size_t(SoundPos)], SoundGaps[size_t(SoundPos)], SoundPos == 1});
         ++SoundPos;
     } while (SoundPos <= SoundListLast && SoundIds[size_t(SoundPos)] != 0);
-    const QString chime =
-        steps.front().chime ? IniRead("소리파일설정", "호출", "").trimmed() : QString();
+    const QString chime = steps.front().chime ? settings_.callSound : QString();
     playing_ = platform::Sound::instance().playAnnouncement(
         [steps, chime](const std::function<bool()>& cancelled) -> std::optional<platform::Pcm> {
             // Finding the files looks into folders: that too is done here, off the screen's

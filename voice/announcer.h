@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/settings.h"
+
 #include <QObject>
 #include <QString>
 
@@ -12,18 +14,18 @@ namespace voice {
 // Elements 1..20 of the sound list are used; element 0 is not.
 constexpr int SoundListLast = 20;
 
-// What an announcement reads of the settings, gathered once per call.
+// What an announcement takes of the settings, gathered once per call.
 struct CallVoiceSettings {
-    bool voiceOn = false; // slot 7 is 1
-    float speed = 0;      // 음성호출설정/음성호출시간: -1 fastest, 0 normal, +1 slowest
-    int roomCountLess1 = 0; // RoomNo(0)
-    QString callRoomName;   // slot 8, announced after the room number
-    bool roomNameMode = false;
-    QString roomCallName; // in room-name mode, the call-room name of the called room
+    bool voiceOn = false;
+    float speed = 0;           // -1 fastest, 0 normal, +1 slowest
+    bool severalRooms = false; // more than one room shown: the room number is spoken
+    QString callRoomName;      // announced after the room number
+    bool roomNameMode = false; // rooms take call-room names
+    QString roomCallName;      // in room-name mode, the call-room name of the called room
 };
 
-// Reads the settings file and the loaded settings (KovCall) for a call to callRoom.
-CallVoiceSettings CallVoiceSettingsRead(const QString& callRoom);
+// What a call to callRoom takes of the display's settings.
+CallVoiceSettings CallVoiceSettingsOf(const config::Settings& settings, const QString& callRoom);
 
 struct SoundList {
     std::array<qint32, SoundListLast + 1> SoundIds{};
@@ -49,8 +51,10 @@ class Announcer : public QObject {
     Q_OBJECT
 public:
     // Drives timerSound (the main window's Timer_Sound), or a timer of its own when none is
-    // given, and plays on the display's sound channel.
-    explicit Announcer(QTimer* timerSound = nullptr, QObject* parent = nullptr);
+    // given, and plays on the display's sound channel. settings: the display's, read at each
+    // call.
+    explicit Announcer(const config::Settings& settings, QTimer* timerSound = nullptr,
+                       QObject* parent = nullptr);
 
     // Announces a call, cutting off an announcement still running.
     void CallVoiceCompose(const QString& callName, const QString& callRoom);
@@ -76,6 +80,7 @@ signals:
 private:
     void soundFinished(quint64 ticket);
 
+    const config::Settings& settings_;
     QTimer* Timer_Sound;
     quint64 playing_ = 0; // the announcement on the sound channel
 };

@@ -94,7 +94,7 @@ public:
     // Opens both databases with the queries of rooms 0..rooms-1.
     void opening(int rooms) {
         QStringList lists, reserves;
-        const bool heldListed = KovCall::NumberValue(s_.heldListed) != 0;
+        const bool heldListed = s_.heldListed;
         for (int k = 0; k < rooms; ++k) {
             lists << ListQuery(now_.date(), heldListed, digit(k), setup(325));
             if (reservationsRead())
@@ -222,13 +222,16 @@ private:
 
 } // namespace
 
-ReadSettings ReadSettings::fromLoaded() {
+ReadSettings ReadSettings::from(const config::Settings& settings) {
     ReadSettings s;
-    s.roomDigits = KovCall::SetupValue[2];
-    s.currentBoxMode = KovCall::SetupValue[4];
-    s.heldListed = KovCall::SetupValue[14];
-    s.roomNo = KovCall::RoomNo;
+    s.roomDigits = settings.roomDigits;
+    s.currentBox = settings.currentBox;
+    s.heldListed = settings.heldListed;
     return s;
+}
+
+int ReadSettings::roomCount() const {
+    return std::min(8, int(KovCall::TrimSpaces(roomDigits).size()));
 }
 
 QString ListQuery(const QDate& today, bool heldListed, QChar digit, const QString& order325) {
@@ -258,7 +261,7 @@ QString ReserveQuery(const QDate& today, const QTime& now, const QString& value1
 ListReadResult CallListRead(const SpData& current, const ReadSettings& settings,
                             const QDateTime& now, jet::Reader& reader) {
     Read r(current, settings, now, reader);
-    const int rooms = std::min(4, settings.roomNo[0] + 1);
+    const int rooms = std::min(4, settings.roomCount());
     try {
         r.opening(rooms);
         for (int k = 0; k < rooms; ++k) {
@@ -270,7 +273,8 @@ ListReadResult CallListRead(const SpData& current, const ReadSettings& settings,
             t.sort(n);
             r.result.draws.push_back({k, KovCall::PanelOfDigit(r.digit(k)), "Ins1"});
         }
-        r.result.clearEmptyCurrentBoxes = KovCall::NumberValue(settings.currentBoxMode) == 0;
+        r.result.clearEmptyCurrentBoxes = settings.currentBox == config::CurrentBox::Unset ||
+                                          settings.currentBox == config::CurrentBox::InConsultation;
     } catch (const GiveUp&) {
         r.result.errorMessage = r.message();
         r.result.setupHint = r.setupHint();
@@ -283,8 +287,8 @@ ListReadResult CallListReserveRead(const SpData& current, const ReadSettings& se
     Read r(current, settings, now, reader);
     const int rooms = int(KovCall::TrimSpaces(settings.roomDigits).size());
     try {
-        r.opening(std::min(rooms, settings.roomNo[0] + 1));
-        for (int k = 0; k < rooms && k <= settings.roomNo[0]; ++k) {
+        r.opening(std::min(rooms, settings.roomCount()));
+        for (int k = 0; k < settings.roomCount(); ++k) {
             WaitTable& t = r.step([&]() -> WaitTable& { return r.table(k); });
             t.empty();
             r.readList(k, t);

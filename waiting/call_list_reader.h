@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/settings.h"
 #include "waiting/wait_table.h"
 
 #include <QDateTime>
@@ -17,14 +18,15 @@ struct Value;
 
 namespace waiting {
 
-// What a read takes from the loaded settings, copied on the user-interface thread so that the
+// What a read takes from the display's settings, copied on the user-interface thread so that the
 // read itself may run elsewhere.
 struct ReadSettings {
-    QString roomDigits;               // slot 2
-    QString currentBoxMode;           // slot 4
-    QString heldListed;               // slot 14
-    std::array<int, 9> roomNo{};      // RoomNo
-    static ReadSettings fromLoaded(); // KovCall::SetupValue and RoomNo
+    QString roomDigits;
+    config::CurrentBox currentBox = config::CurrentBox::Unset;
+    bool heldListed = false;
+    static ReadSettings from(const config::Settings& settings);
+    // The rooms read: one a digit, at most eight.
+    int roomCount() const;
 };
 
 struct DrawCall {
@@ -39,7 +41,8 @@ struct DrawCall {
 struct ListReadResult {
     SpData tables;
     std::vector<DrawCall> draws;
-    // Ordinary mode, read completed and slot 4 reads 0: empty the current-patient box of each
+    // Ordinary mode, read completed and the boxes show the patient in consultation (or no
+    // option is chosen): empty the current-patient box of each
     // panel 1..4 whose first name label is empty.
     bool clearEmptyCurrentBoxes = false;
     // "오류번호 : …" CR LF "오류내용 : …" CR LF "(file)" after more than 5000 failed steps; the

@@ -1,5 +1,6 @@
 // The display as a user starts it: the real program under X, keys sent through the X server.
 #include "config/kovcall.h"
+#include "config/settings.h"
 #include "platform/codepage.h"
 #include "tests/support/test_env.h"
 
@@ -91,10 +92,11 @@ TEST_F(DisplayProgram, FirstStartSecondStartAndEscape) {
     testenv::pressKey(id, "Escape");
     ASSERT_TRUE(first.waitForFinished(10000)) << "ESC did not end the display";
     EXPECT_EQ(first.exitCode(), 0);
-    using KovCall::IniRead;
-    EXPECT_EQ(IniRead(u("종료시프로그램위치값설정"), u("종료시마다저장여부0"), ""), "True");
-    EXPECT_EQ(IniRead("FormSet", "Left", ""), "0");
-    EXPECT_EQ(IniRead("FormSet", "Top", ""), "0");
+    const config::SettingsFile file = config::SettingsFile::read();
+    EXPECT_EQ(file.text(config::keys::ExitPosition, 0), "True");
+    EXPECT_TRUE(file.has(config::keys::WindowLeft));
+    EXPECT_EQ(file.text(config::keys::WindowLeft), "0");
+    EXPECT_EQ(file.text(config::keys::WindowTop), "0");
 }
 
 namespace {
@@ -426,6 +428,47 @@ TEST(DisplayFirstStart, PicturesAtOnceVoicesInTheBackgroundAndNoBlanking) {
     EXPECT_EQ(screenSaverTimeout(x), before);
     bystander.kill();
     bystander.waitForFinished();
+}
+
+TEST(DisplayFirstStart, ANewSiteIsFittedToALargerTelevisionAndAnOldSiteKeepsItsFile) {
+    PrivateXServer x("1920x1080");
+    ASSERT_TRUE(x.running());
+    // The display's main window on a site, and the site's settings file once it shows (the
+    // display makes its folder as "C:\\DudAruvAR" when there is none).
+    auto firstStart = [&](const testenv::Drives& drives, QRect* main, QString* settings) {
+        QProcess display;
+        startDisplay(display, x, drives);
+        ASSERT_TRUE(display.waitForStarted());
+        QString id;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !(id = mainWindowOn(x, display.processId())).isEmpty(); }, 20000));
+        *main = x.geometryOf(id);
+        *settings = platform::fromCp949(drives.read(QDir(drives.path("c/DudAruvAR")).exists()
+                                                        ? "c/DudAruvAR/KovCall.ini"
+                                                        : "c/dudaruvar/KovCall.ini"));
+        display.kill();
+        display.waitForFinished();
+    };
+    QRect main;
+    QString settings;
+    {
+        testenv::Drives drives; // no settings file: a new site
+        ASSERT_NO_FATAL_FAILURE(firstStart(drives, &main, &settings));
+        EXPECT_TRUE(settings.contains(u("[화면크기설정]\r\n화면맞춤=1\r\n")))
+            << settings.toStdString();
+        EXPECT_TRUE(settings.contains(u("[대기정보설정]\r\n표시=1\r\n")));
+        EXPECT_EQ(main, QRect(0, 0, 1920, 1080)) << "fitted to the screen";
+    }
+    {
+        // A site whose file does not have the section: it stays as the site wrote it.
+        testenv::Drives drives;
+        drives.write("c/dudaruvar/KovCall.ini",
+                     platform::toCp949(u("[진료실설정]\r\n진료실1=1\r\n")));
+        ASSERT_NO_FATAL_FAILURE(firstStart(drives, &main, &settings));
+        EXPECT_FALSE(settings.contains(u("화면맞춤")));
+        EXPECT_FALSE(settings.contains(u("대기정보설정")));
+        EXPECT_EQ(main.size(), QSize(1024, 768));
+    }
 }
 
 TEST(DisplayFirstStart, ASitesOwnVoicesAndPicturesAreLeftAlone) {

@@ -1,6 +1,7 @@
 #include "app/frm_call.h"
 #include "app/frm_initialize.h"
 #include "config/kovcall.h"
+#include "config/settings.h"
 #include "platform/codepage.h"
 #include "screen/background.h"
 #include "screen/room_panels.h"
@@ -120,14 +121,14 @@ TEST_F(MainWindow, PopupTimeOutsideWhatTheTimerCanHoldIsKeptInRange) {
 TEST_F(MainWindow, OddNumbersFromADamagedFileAreHeldToWhatTheirUseTakes) {
     struct Case {
         const char* value;
-        int tickerSpeed;          // 흐르는속도: 0 or less runs at the default pace
+        int tickerSpeed;          // 흐르는속도: 0 or less reads as the default 30
         long long changeLimit;    // 배경전환 in ten-second ticks
         int popupInterval;        // 화면대기
         double largestNameHeight; // 글자크기: the row is 48 pixels high
     } cases[] = {
         {"1e99", 2000, 366LL * 24 * 60 * 6, 99000, 48},
-        {"-5", 0, 0, 1000, 48},
-        {"-1e99", 0, 0, 1000, 48},
+        {"-5", 30, 0, 1000, 48},
+        {"-1e99", 30, 0, 1000, 48},
         {"20", 20, 20 * 6, 20000, 48},
     };
     for (const auto& c : cases) {
@@ -204,11 +205,11 @@ TEST_F(MainWindow, EscapeSavesThePositionOnTheFirstExit) {
     QSignalSpy ended(w.get(), &FrmCall::ended);
     QTest::keyClick(w.get(), Qt::Key_Escape);
     EXPECT_EQ(ended.count(), 1);
-    using KovCall::IniRead;
-    EXPECT_EQ(IniRead(u("종료시프로그램위치값설정"), u("종료시마다저장여부0"), ""), "True");
-    EXPECT_EQ(IniRead(u("종료시프로그램위치값설정"), u("종료시마다저장여부1"), ""), "False");
-    EXPECT_EQ(IniRead("FormSet", "Left", ""), "1500");
-    EXPECT_EQ(IniRead("FormSet", "Top", ""), "-300");
+    const config::SettingsFile file = config::SettingsFile::read();
+    EXPECT_EQ(file.text(config::keys::ExitPosition, 0), "True");
+    EXPECT_EQ(file.text(config::keys::ExitPosition, 1), "False");
+    EXPECT_EQ(file.text(config::keys::WindowLeft), "1500");
+    EXPECT_EQ(file.text(config::keys::WindowTop), "-300");
     for (QTimer* t : w->findChildren<QTimer*>())
         EXPECT_FALSE(t->isActive()) << t->objectName().toStdString();
 }
@@ -220,7 +221,7 @@ TEST_F(MainWindow, EscapeKeepsTheStoredPositionWhenAskedTo) {
     auto w = load();
     w->move(100, 100);
     QTest::keyClick(w.get(), Qt::Key_Escape);
-    EXPECT_EQ(KovCall::IniRead("FormSet", "Left", ""), "0");
+    EXPECT_EQ(config::SettingsFile::read().text(config::keys::WindowLeft), "0");
 }
 
 TEST_F(MainWindow, KeysAreIgnoredWhileTheSettingsDialogIsOpen) {

@@ -23,6 +23,11 @@ QString u(const char* s) {
 }
 
 const char* const TwoRooms = "[진료실설정]\r\n진료실1=1\r\n진료실2=1\r\n";
+// Settings the tests add: names masked, the boxes showing the patient in consultation (the first
+// start has them show the first waiting patient), calls over the ticker (instead of the popup).
+const char* const Masked = "[개인정보보호설정]\r\n이름가림=1\r\n";
+const char* const InConsultation = "[보여질대기자명칭설정]\r\n보여질대기자명칭0=True\r\n";
+const char* const OverTheTicker = "[호출화면보일부분설정]\r\n호출화면보일부분1=True\r\n";
 
 // The main window of a clinic with rooms 1 and 2 (template 1: whole names in the lists), ready
 // for messages, with the settings file `TwoRooms` followed by extra.
@@ -31,10 +36,11 @@ protected:
     void TearDown() override {
         w.reset();
         KovCall::IniPath.clear();
-        KovCall::SetupValue.fill(QString());
     }
-    void display(const char* extra) {
-        drives.write("c/dudaruvar/KovCall.ini", platform::toCp949(u(TwoRooms) + u(extra)));
+    // A display started on the settings; the one before it has ended.
+    void display(const QString& extra) {
+        w.reset();
+        drives.write("c/dudaruvar/KovCall.ini", platform::toCp949(u(TwoRooms) + extra));
         w = std::make_unique<FrmCall>(nullptr, 0);
         ASSERT_TRUE(w->load());
         for (QTimer* t : {w->Timer2, w->Timer4, w->Timer6, w->Timer8})
@@ -49,12 +55,6 @@ protected:
     QLabel* box() const { return w->roomPanels()->pnlNm(2); }
     QLabel* popupName() const { return w->callPopup()->popup()->findChild<QLabel*>("lblCallNm"); }
     QLabel* panelName() const { return w->callPopup()->pnlCall()->findChild<QLabel*>("lblCallNm"); }
-    // The call shown again over the ticker instead of in the popup.
-    void callOverTheTicker() {
-        w->callPopup()->hide();
-        KovCall::SetupValue[10] = "1";
-        w->CallPopupShow();
-    }
 
     testenv::Drives drives;
     std::unique_ptr<FrmCall> w;
@@ -91,18 +91,19 @@ const Name Names[] = {
 
 TEST_P(MaskedOnEveryElement, ListBoxPopupAndCallPanel) {
     const Name& n = GetParam();
-    display("[개인정보보호설정]\r\n이름가림=1\r\n");
+    display(u(Masked));
     list(u(n.received));
     EXPECT_EQ(row()->text(), u(n.whole));
     EXPECT_EQ(box()->text(), u(n.whole)) << "first waiting patient";
 
-    KovCall::SetupValue[4] = "0"; // the box shows the patient in consultation
+    display(u(Masked) + u(InConsultation));
     call(u(n.received));
     EXPECT_EQ(box()->text(), u(n.three)) << "patient in consultation";
     EXPECT_TRUE(w->callPopup()->popup()->isVisible());
     EXPECT_EQ(popupName()->text(), u(n.four));
 
-    callOverTheTicker();
+    display(u(Masked) + u(OverTheTicker));
+    call(u(n.received));
     EXPECT_TRUE(w->callPopup()->pnlCall()->isVisible());
     EXPECT_EQ(panelName()->text(), u(n.four));
 }
@@ -136,16 +137,17 @@ const Setting Settings[] = {
 
 TEST_P(SettingDecides, WholeOrMaskedOnEveryElement) {
     const Setting& s = GetParam();
-    display(s.extra);
+    display(u(s.extra));
     const QString shown = s.masked ? u("홍*동") : u("홍길동");
     list(u("홍길동"));
     EXPECT_EQ(row()->text(), shown);
     EXPECT_EQ(box()->text(), shown);
-    KovCall::SetupValue[4] = "0";
+    display(u(s.extra) + u(InConsultation));
     call(u("홍길동"));
     EXPECT_EQ(box()->text(), shown);
     EXPECT_EQ(popupName()->text(), shown);
-    callOverTheTicker();
+    display(u(s.extra) + u(OverTheTicker));
+    call(u("홍길동"));
     EXPECT_EQ(panelName()->text(), shown);
 }
 
@@ -153,11 +155,9 @@ INSTANTIATE_TEST_SUITE_P(Values, SettingDecides, ::testing::ValuesIn(Settings),
                          [](const auto& test) { return std::string(test.param.what); });
 
 TEST_F(NameMask, ABoxShowingAMaskedNameEmptiesWhenThatPatientLeaves) {
-    display("[개인정보보호설정]\r\n이름가림=1\r\n");
+    display(u(Masked) + u(InConsultation));
     list(u("홍길동"));
     message(u("<1^Ins1^8^김영희^1^2^093016^1>"));
-    ASSERT_EQ(box()->text(), u("홍*동"));
-    KovCall::SetupValue[4] = "0";
     call(u("김영희"));
     ASSERT_EQ(box()->text(), u("김*희"));
     // Another patient leaves: the box stays.
@@ -170,7 +170,7 @@ TEST_F(NameMask, ABoxShowingAMaskedNameEmptiesWhenThatPatientLeaves) {
 }
 
 TEST_F(NameMask, AfterASaveInTheDialogNoWholeNameIsLeftOnScreen) {
-    display("");
+    display(QString());
     list(u("홍길동"));
     call(u("남궁민수"));
     ASSERT_EQ(popupName()->text(), u("남궁민수"));

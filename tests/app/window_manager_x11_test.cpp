@@ -11,6 +11,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -155,11 +156,12 @@ protected:
         if (!missing_.isEmpty())
             GTEST_SKIP() << missing_.toStdString();
 
-        // One room on template 2, whose reservation panel the settings do not ask for: Save
-        // tells so in the message window.
+        // One room on template 2 with its reservation panel; saveOnceOpen unticks the box, and
+        // Save tells in the message window that the template needs it.
         drives_.write(
             "c/dudaruvar/KovCall.ini",
-            platform::toCp949(u("[진료실설정]\r\n진료실1=1\r\n[템플릿설정]\r\n템플릿번호=2\r\n")));
+            platform::toCp949(u("[진료실설정]\r\n진료실1=1\r\n[템플릿설정]\r\n템플릿번호=2\r\n"
+                                "[예약환자보일설정]\r\n따로보이기=1\r\n")));
         testclinic::writeSetupAndReservations(drives_.path("c/Kov"));
         jet::MdbWriter day;
         testclinic::addListTable(day, {});
@@ -182,7 +184,6 @@ protected:
         watch_.reset();
         display_.reset();
         KovCall::IniPath.clear();
-        KovCall::SetupValue.fill(QString());
     }
 
     // F2 on the display as the operator presses it, the display holding the keyboard.
@@ -210,6 +211,8 @@ protected:
         return [&dialog] {
             if (!(dialog = activeModal<FrmCallSet>()))
                 return false;
+            QMetaObject::invokeMethod(dialog->findChild<QCheckBox*>("chkReserve"), "click",
+                                      Qt::QueuedConnection);
             QMetaObject::invokeMethod(dialog->findChild<QPushButton*>("CmdSave"), "click",
                                       Qt::QueuedConnection);
             return true;

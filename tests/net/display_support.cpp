@@ -41,10 +41,14 @@ DisplayProcess::~DisplayProcess() {
     process_.waitForFinished(5000);
 }
 
-bool DisplayProcess::start(const QString& logPath, bool captureErrors) {
+bool DisplayProcess::start(const QString& logPath, bool captureErrors, const QStringList& runAs) {
     process_.setProcessChannelMode(captureErrors ? QProcess::SeparateChannels
                                                  : QProcess::ForwardedErrorChannel);
-    process_.start(testenv::binDir() + "/kovcall", {});
+    const QString display = testenv::binDir() + "/kovcall";
+    if (runAs.isEmpty())
+        process_.start(display, {});
+    else
+        process_.start(runAs.first(), runAs.mid(1) << display);
     if (!process_.waitForStarted())
         return false;
     const bool bound = waitUntil(

@@ -26,8 +26,10 @@ public:
     // Starts the display and waits until it is bound (a probe datagram appears in the log file
     // at logPath, a Linux path) and its main window is shown. False when either does not happen.
     // With captureErrors its standard error is kept for readStandardError() instead of passed on.
-    bool start(const QString& logPath, bool captureErrors = false);
+    // runAs: a command line the display is run through (setpriv's, to run it as another user).
+    bool start(const QString& logPath, bool captureErrors = false, const QStringList& runAs = {});
     QString readStandardError() { return QString::fromUtf8(process_.readAllStandardError()); }
+    // The display's own process (setpriv replaces itself with it).
     qint64 pid() const { return process_.processId(); }
     bool running() const { return process_.state() == QProcess::Running; }
     // X window id of the main window, once start() succeeded.

@@ -38,7 +38,6 @@ protected:
     void TearDown() override {
         frm.reset();
         KovCall::IniPath.clear();
-        KovCall::SetupValue.fill(QString());
     }
     void load(quint16 port = 0) {
         frm = std::make_unique<FrmCall>(nullptr, port);
@@ -156,7 +155,7 @@ TEST_F(MainWindow, AMaskedNameIsLoggedAsReceivedAndAnnouncedWhole) {
     EXPECT_EQ(ids[3], WaveRes::SyllableFind(QString::fromUtf8("길")));
     EXPECT_EQ(ids[4], WaveRes::SyllableFind(QString::fromUtf8("동")));
     EXPECT_EQ(ids, voice::CallVoiceCompose(QString::fromUtf8("홍길동"), "2",
-                                           voice::CallVoiceSettingsRead("2"))
+                                           voice::CallVoiceSettingsOf(frm->settings(), "2"))
                        .SoundIds);
 
     // The daily log holds both messages as they were received.

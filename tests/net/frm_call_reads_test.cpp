@@ -61,7 +61,6 @@ protected:
     void TearDown() override {
         frm.reset();
         KovCall::IniPath.clear();
-        KovCall::SetupValue.fill(QString());
     }
 
     QString listFile() const { return drives.path("c/Kov/List" + year + ".mdb"); }

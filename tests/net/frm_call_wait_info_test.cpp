@@ -30,7 +30,6 @@ protected:
     void TearDown() override {
         frm.reset();
         KovCall::IniPath.clear();
-        KovCall::SetupValue.fill(QString());
     }
     void load(const char* shown = "1") {
         drives.write("c/dudaruvar/KovCall.ini",

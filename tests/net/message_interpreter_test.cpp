@@ -11,8 +11,6 @@
 
 #include <vector>
 
-using KovCall::SetupValue;
-
 namespace {
 
 // A row as "table|name|code|category|room|time|state".
@@ -27,12 +25,13 @@ QString rowText(int table, const waiting::WaitTable& t, int row) {
 // to do, in order.
 class Display {
 public:
+    config::Settings settings;
     waiting::SpData tables;
     net::CallFields call;
-    net::MessageInterpreter interpreter{tables, call};
+    net::MessageInterpreter interpreter{tables, call, settings};
     QStringList events;
 
-    Display() {
+    explicit Display(const config::Settings& s) : settings(s) {
         QObject::connect(&interpreter, &net::MessageInterpreter::drawRoomList,
                          [this](int t, int p, const QString& mode) {
                              events << QString("draw %1 %2 %3").arg(t).arg(p).arg(mode);
@@ -66,11 +65,14 @@ public:
     }
 };
 
-void settings(const char* digits, const char* apart, const char* box) {
-    SetupValue.fill(QString());
-    SetupValue[2] = QString::fromUtf8(digits);
-    SetupValue[12] = apart;
-    SetupValue[4] = box;
+// The display's settings of a case: its rooms, whether reservations are apart ("1") and what
+// the current-patient boxes show ("" nothing chosen).
+config::Settings settings(const char* digits, const char* apart, const char* box) {
+    config::Settings s;
+    s.roomDigits = QString::fromUtf8(digits);
+    s.reservationsApart = config::keys::ReservationsApart.flagOf(apart);
+    s.currentBox = *box ? config::CurrentBox(QString(box).toInt()) : config::CurrentBox::Unset;
+    return s;
 }
 
 QStringList texts(const std::vector<const char*>& list) {
@@ -82,13 +84,13 @@ QStringList texts(const std::vector<const char*>& list) {
 
 struct Case {
     const char* what;
-    const char* digits; // room digit string, slot 2
-    const char* apart;  // reservations shown apart, slot 12
+    const char* digits; // room digit string
+    const char* apart;  // reservations shown apart
     std::vector<const char*> before;
     std::vector<const char*> messages;
     std::vector<const char*> after;
     std::vector<const char*> events;
-    const char* box = "2"; // slot 4: "2" shows the doctor, so no box is emptied
+    const char* box = "2"; // "2": the boxes show the doctor, so no box is emptied
 };
 
 // Failures name the case in words, not as the bytes of the structure.
@@ -100,17 +102,13 @@ std::string caseName(const testing::TestParamInfo<Case>& p) {
     return QString(p.param.what).replace(QRegularExpression("[^A-Za-z0-9]+"), "_").toStdString();
 }
 
-class Messages : public testing::TestWithParam<Case> {
-protected:
-    void TearDown() override { SetupValue.fill(QString()); }
-};
+class Messages : public testing::TestWithParam<Case> {};
 
 } // namespace
 
 TEST_P(Messages, LeaveTheTablesAndTheScreenAsExpected) {
     const Case& c = GetParam();
-    settings(c.digits, c.apart, c.box);
-    Display d;
+    Display d(settings(c.digits, c.apart, c.box));
     for (const QString& row : texts(c.before))
         d.seed(row);
     for (const QString& m : texts(c.messages))
@@ -428,8 +426,7 @@ class CallRooms : public testing::TestWithParam<CallRoomCase> {};
 } // namespace
 
 TEST_P(CallRooms, SplitTheRoomFieldAtItsFirstDash) {
-    settings("2", "", "2");
-    Display d;
+    Display d(settings("2", "", "2"));
     d.interpreter.MessageDispatch(
         QString("<1^Call^123^홍길동^1^%1^093015^1|>").arg(GetParam().field));
     EXPECT_EQ(d.call.CallFromRoom, GetParam().from);
@@ -449,8 +446,7 @@ INSTANTIATE_TEST_SUITE_P(Fields, CallRooms,
                          });
 
 TEST(CallFields, AreTakenTrimmedAndCleanedFromTheFirstRecord) {
-    settings("2", "", "2");
-    Display d;
+    Display d(settings("2", "", "2"));
     d.interpreter.MessageDispatch(
         "<1^Call^ A12 ^ 12-홍길동(45) ^ 03^0-2^ 093015 ^ 1 ^7^8^9^10^11|5^김영희^1^2^090000^1>");
     EXPECT_EQ(d.call.CallCode, "A12");
@@ -463,8 +459,7 @@ TEST(CallFields, AreTakenTrimmedAndCleanedFromTheFirstRecord) {
 }
 
 TEST(RecordLists, ApplyThe300FirstRecordsAndIgnoreTheRest) {
-    settings("2", "", "2");
-    Display d;
+    Display d(settings("2", "", "2"));
     QStringList records;
     for (int i = 1; i <= 300; ++i)
         records << QString("%1^p%1^1^2^%2^1").arg(i).arg(100000 + i);
@@ -479,8 +474,7 @@ TEST(RecordLists, ApplyThe300FirstRecordsAndIgnoreTheRest) {
 }
 
 TEST(RecordLists, AFullTableLosesItsLastRowToAnEarlierPatientAndRefusesALaterOne) {
-    settings("2", "", "2");
-    Display d;
+    Display d(settings("2", "", "2"));
     for (int i = 1; i <= 300; ++i)
         d.seed(QString("0|p%1|%1|1|2|%2|1").arg(i).arg(100000 + i * 10));
     d.interpreter.MessageDispatch("<1^Ins1^late^늦음^1^2^235959^1>");
@@ -492,8 +486,7 @@ TEST(RecordLists, AFullTableLosesItsLastRowToAnEarlierPatientAndRefusesALaterOne
 }
 
 TEST(LongNames, AreStoredWholeAndOnlyTheFieldIsAffected) {
-    settings("2", "", "2");
-    Display d;
+    Display d(settings("2", "", "2"));
     const QString name200(200, QChar(u'가'));
     // 32,500 Korean characters are 65,000 bytes in CP949.
     const QString name65000(32500, QChar(u'홍'));
@@ -515,21 +508,20 @@ protected:
     QString wave = drives.path("c/sounds/recv.wav");
 
     void SetUp() override {
-        settings("2", "", "2");
         KovCall::IniPath = "c:\\dudaruvar\\KovCall.ini";
         drives.write("c/sounds/recv.wav", "RIFF");
     }
-    void TearDown() override {
-        KovCall::IniPath.clear();
-        SetupValue.fill(QString());
-    }
+    void TearDown() override { KovCall::IniPath.clear(); }
     void setting(const char* value) {
         drives.write("c/dudaruvar/KovCall.ini",
                      platform::toCp949(QString::fromUtf8("[소리파일설정]\r\n수신=") +
                                        QString::fromUtf8(value) + "\r\n"));
     }
     QStringList sounds(const QString& message) {
-        Display d;
+        config::Settings s = config::Settings::load();
+        s.roomDigits = "2";
+        s.currentBox = config::CurrentBox::Doctor;
+        Display d(s);
         d.interpreter.MessageDispatch(message);
         return d.events.filter(QRegularExpression("^sound "));
     }

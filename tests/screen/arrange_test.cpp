@@ -259,9 +259,9 @@ TEST_F(ScreenTest, ArrangementWritesItsProgressLines) {
 
 TEST_F(ScreenTest, DoctorCaptionsMoveAndShrinkTheirElements) {
     arrange("12", "1");
-    KovCall::RoomCaptions rc;
-    rc.captions << KovCall::RoomCaption{2, u("Dr.김의사"), 200, -2};
-    rc.doctorBoxes << KovCall::DoctorBox{2, u("Dr.김의사")};
+    config::RoomCaptions rc;
+    rc.captions << config::RoomCaption{2, u("Dr.김의사"), 200, -2};
+    rc.doctorBoxes << config::DoctorBox{2, u("Dr.김의사")};
     panels->applyCaptions(rc);
     EXPECT_EQ(caption(2)->text(), u("Dr.김의사"));
     EXPECT_EQ(caption(2)->pos(), at(13945 - 200, 700));

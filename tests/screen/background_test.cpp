@@ -5,8 +5,6 @@
 #include <QImage>
 #include <QPainter>
 
-using KovCall::SetupValue;
-
 namespace {
 
 // A small picture with a colour of its own, so a test can tell which file is shown.
@@ -31,10 +29,8 @@ protected:
         img = new QLabel(window.get());
         img->setObjectName("ImgBack");
         img->setGeometry(0, 0, 1024, 768);
-        back = std::make_unique<screen::Background>(img);
-        SetupValue[2] = "12";
-        SetupValue[11] = "1";
-        SetupValue[12] = "";
+        back = std::make_unique<screen::Background>(current, img);
+        current.roomDigits = "12";
     }
     // The site's folder is spelled otherwise than the program names it.
     void sitePicture(const char* name, QColor colour, QSize size = {1024, 768}) {
@@ -56,13 +52,14 @@ TEST_F(BackgroundTest, NamesFollowRoomsTemplateReservationsAndMode) {
         {"3", "2", "1", "channel", "bg1_2re_channel"},
         {"1234", "1", "0", "bar", "bg4_1_bar"},
         {"0", "3", "1", "bar", "bg1_3re_bar"},
-        // The template part is the setting's text as it stands.
-        {"12", "02", "", "channel", "bg2_02_channel"},
+        // The template is a number, whatever the file spelled: the arrangement's own.
+        {"12", " 02", "", "channel", "bg2_2_channel"},
     };
     for (const auto& c : cases) {
-        SetupValue[2] = c.digits;
-        SetupValue[11] = c.templ;
-        SetupValue[12] = c.reserve;
+        settings((std::string("[템플릿설정]\r\n템플릿번호=") + c.templ +
+                  "\r\n[예약환자보일설정]\r\n따로보이기=" + c.reserve + "\r\n")
+                     .c_str());
+        current.roomDigits = c.digits;
         back->setMode(c.mode);
         EXPECT_EQ(back->currentName(), c.name);
     }
@@ -144,7 +141,7 @@ protected:
         logo = new QLabel(window.get());
         logo->setObjectName("pnlLogo");
     }
-    void init() { screen::ScreenInit(img, call, nullptr, logo, panels); }
+    void init() { screen::ScreenInit(current, img, call, nullptr, logo, panels); }
     QWidget* call = nullptr;
     QLabel* logo = nullptr;
 };

@@ -3,7 +3,6 @@
 // show full lists. Ends after the given number of seconds (default 30).
 // Messages are taken on a port of its own, so a display running beside it is never disturbed.
 #include "app/frm_call.h"
-#include "config/kovcall.h"
 #include "platform/fonts.h"
 #include "waiting/wait_table.h"
 
@@ -16,11 +15,10 @@ void fillTables(FrmCall& w) {
     static const char* const names[] = {"김민준", "남궁민수", "이서연", "박지훈", "최수아",
                                         "정우진", "강하은",   "조현우", "윤지민", "장서준",
                                         "임예린", "한도윤",   "오지우", "서하준"};
-    const QString digits = KovCall::SetupValue[2].trimmed();
+    const QString digits = w.settings().roomDigits.trimmed();
     int next = 0;
     for (int table = 0; table < 8; ++table) {
-        const int panel = waiting::PanelOfTable(
-            digits, KovCall::NumberValue(KovCall::SetupValue[12]) == 1, table);
+        const int panel = waiting::PanelOfTable(digits, w.settings().reservationsApart, table);
         if (panel == 0)
             continue;
         const bool reservations = table >= 4;

@@ -3,6 +3,7 @@
 // the elements stand, against the design's tables scaled by one factor.
 #include "app/frm_call.h"
 #include "config/kovcall.h"
+#include "config/settings.h"
 #include "platform/codepage.h"
 #include "platform/winpath.h"
 #include "platform/x11_windows.h"
@@ -244,15 +245,16 @@ TEST_F(FitX11, TheSavedPlaceIsKeptInUnitsOfTheDesign) {
                                    "[종료시프로그램위치값설정]\r\n종료시마다저장여부0=True\r\n"));
     EXPECT_TRUE(near(w->pos(), QPointF(100 * fit.s, 50 * fit.s)));
     QTest::keyClick(w.get(), Qt::Key_Escape);
-    EXPECT_EQ(KovCall::IniRead("FormSet", "Left", ""), "1500");
-    EXPECT_EQ(KovCall::IniRead("FormSet", "Top", ""), "750");
+    const config::SettingsFile file = config::SettingsFile::read();
+    EXPECT_EQ(file.text(config::keys::WindowLeft), "1500");
+    EXPECT_EQ(file.text(config::keys::WindowTop), "750");
 }
 
 TEST_F(FitX11, TheCallPopupIsScaledAndCentredOnTheDesign) {
     auto w = display(rooms("12", 1));
     w->Call.CallName = u("홍길동");
     w->Call.CallRoom = "1";
-    KovCall::SetupValue[10] = "0";
+    ASSERT_EQ(w->settings().callPlace, config::CallPlace::Popup) << "the first start's choice";
     w->CallPopupShow();
     QWidget* popup = w->callPopup()->popup();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));

@@ -25,7 +25,6 @@ QString u(const char* s) {
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        KovCall::SetupValue.fill(QString());
         drives.write("c/DudAruvAR/KovCall.ini",
                      platform::toCp949(u("[진료실설정]\r\n진료실1=1\r\n진료실2=1\r\n"
                                          "[템플릿설정]\r\n템플릿번호=3\r\n"

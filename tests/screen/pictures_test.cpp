@@ -15,7 +15,6 @@
 
 #include <cmath>
 
-using KovCall::SetupValue;
 using screen::px;
 
 namespace {
@@ -54,11 +53,7 @@ const Config Configs[] = {
 
 class PicturesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SetupValue.fill(QString());
-        QDir().mkpath(drives.path("c/DudAruvAR/Background"));
-    }
-    void TearDown() override { SetupValue.fill(QString()); }
+    void SetUp() override { QDir().mkpath(drives.path("c/DudAruvAR/Background")); }
     QString folder() const { return drives.path("c/DudAruvAR/Background"); }
     testenv::Drives drives;
 };
@@ -70,12 +65,13 @@ TEST_F(PicturesTest, EveryPictureTheDisplayLoadsIsThereAndFitsTheLayout) {
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
 
     QLabel img;
-    screen::Background back(&img);
+    config::Settings settings;
+    screen::Background back(settings, &img);
     back.setChangeMinutes(0); // every tick turns to the change picture
     for (const Config& c : Configs) {
-        SetupValue[2] = c.digits;
-        SetupValue[11] = QString::number(c.templ);
-        SetupValue[12] = c.reserve ? "1" : "0";
+        settings.roomDigits = c.digits;
+        settings.templateNo = c.templ;
+        settings.reservationsApart = c.reserve;
         const int n = int(strlen(c.digits));
         for (const char* mode : {"bar", "channel"}) {
             for (bool change : {false, true}) {

@@ -4,9 +4,14 @@
 
 #include <QApplication>
 
-using KovCall::SetupValue;
-
 namespace {
+
+using namespace config;
+
+// What a box-mode option, as the tables below give it, selects: "" none.
+CurrentBox boxMode(const char* option) {
+    return *option ? CurrentBox(QString(option).toInt()) : CurrentBox::Unset;
+}
 
 waiting::Patient patient(const char* name, const char* time = "093015", const char* state = "1") {
     waiting::Patient p;
@@ -23,8 +28,7 @@ class RoomListTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        SetupValue[15] = "&H8000&";
-        SetupValue[4] = "1";
+        current.currentBox = CurrentBox::FirstWaiting;
         arrange("12", "1");
     }
     void fill(std::initializer_list<waiting::Patient> rows) {
@@ -108,8 +112,8 @@ TEST_F(RoomListTest, NamesAreWholeOnlyWithTemplateOneAndNoSeparateReservations) 
         {"3", "", "남궁민"},   {"3", "1", "남궁민"},   {" 1", "", "남궁민수"}, {"4", "0", "남궁민"},
     };
     for (const auto& c : cases) {
-        SetupValue[11] = c.templ;
-        SetupValue[12] = c.reserve;
+        current.templateNo = int(keys::TemplateNumber.numberOf(c.templ));
+        current.reservationsApart = keys::ReservationsApart.flagOf(c.reserve);
         fill({patient("  남궁민수 "), patient("이영")});
         draw();
         EXPECT_EQ(name(201)->text(), u(c.shown)) << c.templ << "/" << c.reserve;
@@ -145,7 +149,7 @@ TEST_F(RoomListTest, NamesAreColouredByState) {
         {"&H8000&", "08", Qt::red, QColor(0, 0, 255)},
     };
     for (const auto& c : cases) {
-        SetupValue[15] = c.heldColour;
+        current.heldColour = keys::HeldColour.colourOf(c.heldColour);
         QPalette pal = name(201)->palette();
         pal.setColor(QPalette::WindowText, c.before);
         name(201)->setPalette(pal);
@@ -200,7 +204,7 @@ TEST_F(RoomListTest, CurrentPatientBoxRules) {
         {"", "Call", "남궁민", "홍길동", "남궁민"},
     };
     for (const auto& c : cases) {
-        SetupValue[4] = c.boxShows;
+        current.currentBox = boxMode(c.boxShows);
         box(2)->setText(u(c.before));
         fill({patient("김철수")});
         draw(2, c.mode, u(c.callName));
@@ -278,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(Names, MaskedNameTest, testing::ValuesIn(Maskings),
                          [](const auto& test) { return std::string(test.param.what); });
 
 TEST_F(RoomListTest, MaskedNamesAreCutAfterTheMask) {
-    panels->setNamesMasked(true);
+    current.namesMasked = true;
     const struct {
         const char* templ;
         const char* name;
@@ -293,7 +297,7 @@ TEST_F(RoomListTest, MaskedNamesAreCutAfterTheMask) {
         {"2", "이영", "이*"},
     };
     for (const auto& c : cases) {
-        SetupValue[11] = c.templ;
+        current.templateNo = QString(c.templ).toInt();
         fill({patient(c.name), patient("김철수")});
         draw();
         EXPECT_EQ(name(201)->text(), u(c.shown)) << c.templ << " " << c.name;
@@ -303,8 +307,8 @@ TEST_F(RoomListTest, MaskedNamesAreCutAfterTheMask) {
 }
 
 TEST_F(RoomListTest, AMaskedBoxStillKnowsItsPatient) {
-    panels->setNamesMasked(true);
-    SetupValue[4] = "0";
+    current.namesMasked = true;
+    current.currentBox = CurrentBox::InConsultation;
     fill({patient("김철수")});
     draw(2, "Call", u("홍길동"));
     EXPECT_EQ(box(2)->text(), u("홍*동"));
@@ -314,7 +318,7 @@ TEST_F(RoomListTest, AMaskedBoxStillKnowsItsPatient) {
     EXPECT_EQ(box(2)->text(), u("홍*동"));
     EXPECT_EQ(screen::RoomPanels::nameOf(box(2)), u("홍기동"));
     // Masking switched off: the next call drawing shows the whole name.
-    panels->setNamesMasked(false);
+    current.namesMasked = false;
     draw(2, "Call", u("홍기동"));
     EXPECT_EQ(box(2)->text(), u("홍기동"));
     // Text written past the list drawing stands for itself.

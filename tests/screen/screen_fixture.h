@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/kovcall.h"
+#include "config/settings.h"
 #include "platform/codepage.h"
 #include "screen/room_panels.h"
 #include "tests/support/test_env.h"
@@ -22,26 +23,26 @@ class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         KovCall::IniPath = "c:\\dudaruvar\\KovCall.ini";
-        KovCall::SetupValue.fill(QString());
         QDir().mkpath(drives.path("c/dudaruvar"));
         fresh();
     }
-    void TearDown() override { KovCall::SetupValue.fill(QString()); }
 
     // A new window with new, hidden elements.
     void fresh() {
         window = std::make_unique<QWidget>();
         window->resize(1024, 768);
-        panels = new screen::RoomPanels(window.get());
+        panels = new screen::RoomPanels(current, window.get());
     }
+    // The settings file, read as the display reads it.
     void settings(const char* ini) {
         drives.write("c/dudaruvar/KovCall.ini", platform::toCp949(u(ini)));
+        current = config::Settings::load();
     }
     // Arranges the panels as start-up does for a room digit string and template.
     void arrange(const char* digits, const char* templ, const char* times = "1") {
-        KovCall::SetupValue[2] = digits;
-        KovCall::SetupValue[11] = templ;
-        KovCall::SetupValue[16] = times;
+        current.roomDigits = digits;
+        current.templateNo = QString(templ).toInt();
+        current.receiptTimes = QString(times) != "0";
         panels->hideAll();
         panels->Arrange_Img(int(QString(digits).size()));
     }
@@ -55,6 +56,8 @@ protected:
     static bool shown(const QWidget* l) { return !l->isHidden(); }
 
     testenv::Drives drives;
+    // The display's settings the panels read.
+    config::Settings current;
     std::unique_ptr<QWidget> window;
     screen::RoomPanels* panels = nullptr;
 };

@@ -65,7 +65,7 @@ TEST_F(WaitInfoTest, StandsWholeInTheHeadOfEveryRoomPanel) {
             window->resize(screen::scaled(1024), screen::scaled(768));
             info = new screen::WaitInfo(window.get());
             info->setShown(true);
-            KovCall::SetupValue[12] = l.apart;
+            current.reservationsApart = QString(l.apart) == "1";
             arrange(l.digits, l.templ);
             info->arrange(*panels, roomPanels(l.digits));
 

@@ -1,6 +1,7 @@
 // The settings dialog as a window on Qt's offscreen platform: its controls where the design puts
 // them, the values of the file in them, and template previews that match the screen.
 #include "config/kovcall.h"
+#include "config/settings.h"
 #include "confirm/frm_msg.h"
 #include "default_pictures.h"
 #include "platform/codepage.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSlider>
 #include <QTabBar>
 #include <QTest>
@@ -272,16 +274,14 @@ TEST_P(PreviewMatchesScreen, PanelsStandWhereTheDisplayArrangesThem) {
     QString digits;
     for (int r = 1; r <= c.rooms; ++r)
         digits += QString::number(r);
-    KovCall::SetupValue.fill(QString());
-    KovCall::SetupValue[2] = digits;
-    KovCall::SetupValue[11] = QString::number(c.templ);
-    KovCall::SetupValue[16] = "0";
+    config::Settings settings;
+    settings.roomDigits = digits;
+    settings.templateNo = c.templ;
     QWidget display;
     display.resize(1024, 768);
-    screen::RoomPanels panels(&display);
+    screen::RoomPanels panels(settings, &display);
     panels.hideAll();
     panels.Arrange_Img(c.rooms);
-    KovCall::SetupValue.fill(QString());
 
     KovCallSet::TemplateScreen preview(c.rooms, c.templ);
     const QMap<QString, QString> shown = shownElements(&display);
@@ -425,6 +425,21 @@ void answerMessage(MessageSeen& seen) {
 
 } // namespace
 
+TEST_F(Dialog, EveryValueOfTheSettingsHasItsOwnControl) {
+    open();
+    QSet<QWidget*> controls;
+    for (const KovCallSet::Field& f : KovCallSet::Fields()) {
+        const std::string what = f.key->name(f.index).toStdString();
+        QWidget* control = dialog->controlOf(f);
+        ASSERT_NE(control, nullptr) << what << " has no control";
+        EXPECT_FALSE(controls.contains(control) &&
+                     f.key != &config::keys::HospitalColour) // the name box's text colour
+            << what << " shares its control";
+        controls.insert(control);
+        EXPECT_EQ(dialog->tabOf(control), tabOf(control)) << what;
+    }
+}
+
 TEST_F(Dialog, SaveWithABadValueTellsItAndWritesNothing) {
     struct Case {
         const char* name;
@@ -458,10 +473,14 @@ TEST_F(Dialog, SaveWithABadValueTellsItAndWritesNothing) {
 }
 
 TEST_F(Dialog, SaveOfAReservationMismatchNamesTheBoxAndWritesNothing) {
-    file("[진료실설정]\r\n진료실명칭설정0=True\r\n진료실1=1\r\n[템플릿설정]\r\n템플릿번호=2\r\n");
+    file("[진료실설정]\r\n진료실명칭설정0=True\r\n진료실1=1\r\n[템플릿설정]\r\n템플릿번호=1\r\n");
     open();
     dialog->show();
     const QByteArray before = drives.read("c/dudaruvar/KovCall.ini");
+    // The operator picks a template with reservation panels and leaves the box clear.
+    dialog->showTab(3);
+    QTest::mouseClick(find<QToolButton>("UpDown2Next"), Qt::LeftButton);
+    ASSERT_EQ(find<QLineEdit>("TextSelectImgNo")->text(), "2");
     MessageSeen seen;
     answerMessage(seen);
     find<QPushButton>("CmdSave")->click();
@@ -470,6 +489,22 @@ TEST_F(Dialog, SaveOfAReservationMismatchNamesTheBoxAndWritesNothing) {
     EXPECT_EQ(find<QTabBar>("SSTab1Tabs")->currentIndex(), 1);
     EXPECT_EQ(dialog->focusWidget(), find("chkReserve"));
     EXPECT_EQ(drives.read("c/dudaruvar/KovCall.ini"), before);
+}
+
+TEST_F(Dialog, AMismatchTheFileAlreadyHadDoesNotStopASave) {
+    // Template 2 without "예약환자 따로 보기", from a hand edit: the operator changes something
+    // else, and the save goes through, keeping both as they were.
+    file("[진료실설정]\r\n진료실명칭설정0=True\r\n진료실1=1\r\n[템플릿설정]\r\n템플릿번호=2\r\n"
+         "[전환시간설정]\r\n배경전환=120\r\n[안내멘트설정]\r\n흐르는속도=1500\r\n");
+    open();
+    dialog->show();
+    find<QLineEdit>("TextC30")->setText("9");
+    find<QPushButton>("CmdSave")->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    const QString after = platform::fromCp949(drives.read("c/dudaruvar/KovCall.ini"));
+    for (const char* line :
+         {"템플릿번호=2\r\n", "배경전환=120\r\n", "흐르는속도=1500\r\n", "화면대기=9\r\n"})
+        EXPECT_TRUE(after.contains(u(line))) << line;
 }
 
 TEST_F(Dialog, ARefusedWriteIsToldWithThePathAndTheDialogStaysOpen) {
@@ -487,7 +522,7 @@ TEST_F(Dialog, ARefusedWriteIsToldWithThePathAndTheDialogStaysOpen) {
     EXPECT_TRUE(dialog->isVisible());
 }
 
-TEST_F(Dialog, SaveUnchangedKeepsEveryLineAndRefreshesTheLoadedSettings) {
+TEST_F(Dialog, SaveUnchangedKeepsEveryLineAndTellsTheDisplay) {
     // Values the controls cannot show as stored: a speed factor between slider steps, a call
     // room beyond its list, a hidden room row, a department beyond its list.
     file("[진료실설정]\r\n진료실명칭설정0=False\r\n진료실명칭설정1=True\r\n진료실명칭변경=1\r\n"
@@ -504,14 +539,13 @@ TEST_F(Dialog, SaveUnchangedKeepsEveryLineAndRefreshesTheLoadedSettings) {
     const QString before = platform::fromCp949(drives.read("c/dudaruvar/KovCall.ini"));
     bool saved = false;
     QObject::connect(dialog.get(), &FrmCallSet::settingsSaved, [&saved] { saved = true; });
-    KovCall::SetupValue[11] = "stale";
     find<QPushButton>("CmdSave")->click();
     EXPECT_TRUE(saved);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     const QString after = platform::fromCp949(drives.read("c/dudaruvar/KovCall.ini"));
     for (const QString& line : before.split("\r\n", Qt::SkipEmptyParts))
         EXPECT_TRUE(after.contains(line + "\r\n")) << line.toStdString();
-    EXPECT_EQ(KovCall::SetupValue[11], "3") << "the loaded settings were not refreshed";
+    EXPECT_EQ(config::Settings::load().templateNo, 3) << "the display reads what was kept";
 }
 
 TEST_F(Dialog, ExtendedTabShowsItsSettingsWithEveryCaptionWhole) {
@@ -531,6 +565,8 @@ TEST_F(Dialog, ExtendedTabShowsItsSettingsWithEveryCaptionWhole) {
     EXPECT_TRUE(find<QRadioButton>("OptScreenFit0")->isChecked()) << "absent: 1024 x 768";
     EXPECT_FALSE(find<QRadioButton>("OptScreenFit1")->isChecked());
     EXPECT_TRUE(find<QCheckBox>("chkMaskNames")->isChecked());
+    EXPECT_FALSE(find<QCheckBox>("chkWaitInfo")->isChecked()) << "absent: not shown";
+    EXPECT_EQ(find<QCheckBox>("chkWaitInfo")->text(), u("대기 인원과 예상 대기시간 표시"));
     EXPECT_EQ(find<QGroupBox>("fraPrivacy")->palette().color(QPalette::WindowText),
               QColor(0, 0, 192));
 
@@ -559,11 +595,14 @@ TEST_F(Dialog, ExtendedTabSavesWithTheRest) {
     dialog->showTab(4);
     // On the caption: the control answers there, not in the empty width after it.
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
-             find<QRadioButton>("OptScreenFit1"), find<QCheckBox>("chkMaskNames")})
+             find<QRadioButton>("OptScreenFit1"), find<QCheckBox>("chkMaskNames"),
+             find<QCheckBox>("chkWaitInfo")})
         QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
     find<QPushButton>("CmdSave")->click();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     const QString after = platform::fromCp949(drives.read("c/dudaruvar/KovCall.ini"));
     EXPECT_TRUE(after.contains(u("[화면크기설정]\r\n화면맞춤=1\r\n"))) << after.toStdString();
     EXPECT_TRUE(after.contains(u("[개인정보보호설정]\r\n이름가림=1\r\n"))) << after.toStdString();
+    EXPECT_TRUE(after.contains(u("[대기정보설정]\r\n표시=1\r\n"))) << after.toStdString();
+    EXPECT_TRUE(config::Settings::load().waitInfoShown);
 }

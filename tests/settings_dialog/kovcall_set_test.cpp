@@ -1,6 +1,7 @@
 // The settings dialog's values as its load fills them from the settings file, without a window.
 #include "config/ini_file.h"
 #include "config/kovcall.h"
+#include "config/settings.h"
 #include "platform/codepage.h"
 #include "settings_dialog/kovcall_set.h"
 #include "tests/support/test_env.h"
@@ -34,6 +35,12 @@ protected:
         drives.write("c/dudaruvar/KovCall.ini", platform::toCp949(u(text)));
     }
     QString fileText() const { return platform::fromCp949(drives.read("c/dudaruvar/KovCall.ini")); }
+    // A value as the file holds it, "<missing>" when it holds none.
+    QString stored(const char* section, const char* key) const {
+        const QByteArray b = config::IniSnapshot::read(drives.path("c/dudaruvar/KovCall.ini"))
+                                 .readBytes(u(section), u(key));
+        return b.isEmpty() ? QStringLiteral("<missing>") : platform::fromCp949(b);
+    }
     CallSetValues load() {
         CallSetValues v;
         CallSetLoad(v);
@@ -53,11 +60,12 @@ TEST_F(DialogLoad, AFileWithoutAnyKeyOpensWithTheDefaults) {
     EXPECT_EQ(v.checkedRooms(), 1);
     for (int r = 0; r < Rooms; ++r)
         EXPECT_EQ(v.rows[size_t(r)].department, 0) << "row " << r << " department 00.All";
-    EXPECT_EQ(v.rows[0].name, "ALL");
-    EXPECT_EQ(v.rows[3].name, u("3 진료실"));
+    // The default of a room's own name is the caption the display gives the room.
+    EXPECT_EQ(v.rows[0].name, u("진료실"));
+    EXPECT_EQ(v.rows[3].name, u("3진료실"));
     EXPECT_EQ(v.rows[3].callRoom, 5) << "진료실1";
     EXPECT_EQ(v.nameSource, 0) << "사용자정의";
-    EXPECT_EQ(KovCall::IniRead(u("진료실설정"), u("진료실명칭설정0"), ""), "True");
+    EXPECT_EQ(stored("진료실설정", "진료실명칭설정0"), "True");
     EXPECT_EQ(v.rowName(), RowName::Label) << "without 진료실명 변경 only the labels show";
 
     EXPECT_EQ(v.roomCaption, -1);
@@ -322,9 +330,7 @@ protected:
         change(v);
         return CallSetSave(v, loaded);
     }
-    QString read(const char* section, const char* key) {
-        return KovCall::IniRead(u(section), u(key), "<missing>");
-    }
+    QString read(const char* section, const char* key) { return stored(section, key); }
     CallSetValues loaded;
 };
 
@@ -352,12 +358,13 @@ TEST_F(DialogSave, ReservationRuleOfRoomsTemplateAndCheckBox) {
         {"진료실1=1\r\n진료실2=1\r\n진료실3=1", "2", false, ""},
     };
     for (const Case& c : cases) {
+        // The file holds the other state of the box; the operator sets it.
         file((std::string("[진료실설정]\r\n") + c.rooms + "\r\n[템플릿설정]\r\n템플릿번호=" +
-              c.templ + "\r\n[예약환자보일설정]\r\n따로보이기=" + (c.apart ? "1" : "0") + "\r\n")
+              c.templ + "\r\n[예약환자보일설정]\r\n따로보이기=" + (c.apart ? "0" : "1") + "\r\n")
                  .c_str());
         load(); // the one write of the load happens here, not in the save
         const QByteArray before = drives.read("c/dudaruvar/KovCall.ini");
-        const SaveResult r = save([](CallSetValues&) {});
+        const SaveResult r = save([&c](CallSetValues& v) { v.reserveApart = c.apart; });
         const std::string at = std::string(c.rooms) + ", template " + c.templ;
         if (*c.message == 0) {
             EXPECT_EQ(r.kind, SaveResult::Saved) << at << ": " << r.message.toStdString();
@@ -367,8 +374,7 @@ TEST_F(DialogSave, ReservationRuleOfRoomsTemplateAndCheckBox) {
         EXPECT_EQ(r.message,
                   u(c.message) + u("\r\n\r\n[예약환자 따로보기] 설정을 다시 확인하기 바랍니다."))
             << at;
-        EXPECT_EQ(r.tab, 1) << at;
-        EXPECT_EQ(r.control, "chkReserve") << at;
+        EXPECT_EQ(r.field, Field{&config::keys::ReservationsApart}) << at;
         EXPECT_EQ(drives.read("c/dudaruvar/KovCall.ini"), before) << at << ": nothing written";
     }
 }
@@ -404,7 +410,8 @@ TEST_F(DialogSave, UnchangedSaveKeepsEveryValueTheFileHad) {
 }
 
 TEST_F(DialogSave, ChangedControlsWriteTheirValueForms) {
-    file("[음성호출설정]\r\n음성호출시간=0.495\r\n[병원명칭설정]\r\n글자크기=30\r\n");
+    file("[음성호출설정]\r\n음성호출시간=0.495\r\n[병원명칭설정]\r\n글자크기=30\r\n"
+         "[환자리스트설정]\r\n글자크기=16\r\n");
     struct Case {
         const char* name;
         std::function<void(CallSetValues&)> change;
@@ -434,11 +441,25 @@ TEST_F(DialogSave, ChangedControlsWriteTheirValueForms) {
          "호출화면보일부분1", "True"},
         {"receipt times", [](CallSetValues& v) { v.receiptTime = true; }, "대기환자표시",
          "접수시간", "1"},
+        // Every value the display uses is taken, beyond what the spinners offer too.
+        {"background time 120", [](CallSetValues& v) { v.backgroundTime = "120"; }, "전환시간설정",
+         "배경전환", "120"},
+        {"background time 0", [](CallSetValues& v) { v.backgroundTime = "0"; }, "전환시간설정",
+         "배경전환", "0"},
+        {"ticker speed 1500", [](CallSetValues& v) { v.tickerSpeed = "1500"; }, "안내멘트설정",
+         "흐르는속도", "1500"},
+        {"call wait empty: the default is read", [](CallSetValues& v) { v.callWait = ""; },
+         "전환시간설정", "화면대기", ""},
+        {"call wait with its unit", [](CallSetValues& v) { v.callWait = u("7초"); }, "전환시간설정",
+         "화면대기", "7초"},
+        {"list size empty: the template's own", [](CallSetValues& v) { v.listSize = ""; },
+         "환자리스트설정", "글자크기", ""},
     };
     for (const Case& c : cases) {
         const SaveResult r = save(c.change);
         ASSERT_EQ(r.kind, SaveResult::Saved) << c.name << ": " << r.message.toStdString();
-        EXPECT_EQ(read(c.section, c.key), u(c.written)) << c.name;
+        const QString written = read(c.section, c.key); // an empty value reads as missing
+        EXPECT_EQ(written == "<missing>" ? QString() : written, u(c.written)) << c.name;
     }
     // Untouched, the stored factor stays; the slider alone would have made it 0.49.
     file("[음성호출설정]\r\n음성호출시간=0.495\r\n");
@@ -447,38 +468,62 @@ TEST_F(DialogSave, ChangedControlsWriteTheirValueForms) {
 }
 
 TEST_F(DialogSave, ValuesTheDisplayCannotUseAreToldAndNothingIsWritten) {
+    using namespace config::keys;
     struct Case {
         const char* name;
         std::function<void(CallSetValues&)> change;
-        int tab;
-        const char* control;
+        Field field;
     } cases[] = {
-        {"call wait empty", [](CallSetValues& v) { v.callWait = ""; }, 2, "TextC30"},
-        {"call wait 0", [](CallSetValues& v) { v.callWait = "0"; }, 2, "TextC30"},
-        {"call wait 150", [](CallSetValues& v) { v.callWait = "150"; }, 2, "TextC30"},
-        {"background time x", [](CallSetValues& v) { v.backgroundTime = "x"; }, 1, "TextC31"},
-        {"list size 2", [](CallSetValues& v) { v.listSize = "2"; }, 1, "TextList0"},
+        {"call wait 0", [](CallSetValues& v) { v.callWait = "0"; }, {&CallWait}},
+        {"call wait 150", [](CallSetValues& v) { v.callWait = "150"; }, {&CallWait}},
+        {"background time x",
+         [](CallSetValues& v) { v.backgroundTime = "x"; },
+         {&BackgroundChange}},
+        {"background time of more than a year",
+         [](CallSetValues& v) { v.backgroundTime = "600000"; },
+         {&BackgroundChange}},
+        {"ticker speed 2500", [](CallSetValues& v) { v.tickerSpeed = "2500"; }, {&TickerSpeed}},
+        {"list size 2", [](CallSetValues& v) { v.listSize = "2"; }, {&ListSize}},
         {"position not a number",
          [](CallSetValues& v) {
              v.exitPosition = 1;
              v.position[1] = "abc";
          },
-         0, "txtPosition1"},
-        {"guidance on two lines", [](CallSetValues& v) { v.guidance = u("첫줄\n둘째줄"); }, 1,
-         "txtHosInfo"},
+         {&WindowTop}},
+        {"guidance on two lines",
+         [](CallSetValues& v) { v.guidance = u("첫줄\n둘째줄"); },
+         {&Guidance}},
         {"a doctor's name outside the code page",
-         [](CallSetValues& v) { v.rows[1].doctor = u("Zoë 😀"); }, 0, "txtDrNm1"},
+         [](CallSetValues& v) { v.rows[1].doctor = u("Zoë 😀"); },
+         {&Doctor, 1}},
+        {"a sound file on two lines", [](CallSetValues& v) { v.sounds[1] = "a\rb"; }, {&CallSound}},
     };
     for (const Case& c : cases) {
         file("[진료실설정]\r\n진료실명칭설정0=True\r\n");
         const QByteArray before = drives.read("c/dudaruvar/KovCall.ini");
         const SaveResult r = save(c.change);
         EXPECT_EQ(r.kind, SaveResult::Problem) << c.name;
-        EXPECT_EQ(r.tab, c.tab) << c.name;
-        EXPECT_EQ(r.control, c.control) << c.name;
+        EXPECT_EQ(r.field, c.field) << c.name;
         EXPECT_FALSE(r.message.isEmpty()) << c.name;
         EXPECT_EQ(drives.read("c/dudaruvar/KovCall.ini"), before) << c.name;
     }
+}
+
+TEST_F(DialogSave, ValuesTheOperatorDidNotTouchAreNeverRefused) {
+    // Values beyond what the dialog offers, and past the display's range: kept as they are,
+    // also when another setting changes.
+    file("[진료실설정]\r\n진료실명칭설정0=True\r\n진료실1=1\r\n"
+         "[전환시간설정]\r\n화면대기=150\r\n배경전환=120\r\n"
+         "[안내멘트설정]\r\n안내멘트=어서 오세요\r\n흐르는속도=1500\r\n"
+         "[환자리스트설정]\r\n글자크기=2\r\n"
+         "[템플릿설정]\r\n템플릿번호=2\r\n[예약환자보일설정]\r\n따로보이기=0\r\n");
+    const SaveResult unchanged = save([](CallSetValues&) {});
+    ASSERT_EQ(unchanged.kind, SaveResult::Saved) << unchanged.message.toStdString();
+    const SaveResult r = save([](CallSetValues& v) { v.guidance = u("새 안내입니다"); });
+    ASSERT_EQ(r.kind, SaveResult::Saved) << r.message.toStdString();
+    for (const char* line : {"화면대기=150\r\n", "배경전환=120\r\n", "흐르는속도=1500\r\n",
+                             "글자크기=2\r\n", "템플릿번호=2\r\n", "안내멘트=새 안내입니다\r\n"})
+        EXPECT_TRUE(fileText().contains(u(line))) << line;
 }
 
 TEST_F(DialogSave, ARefusedWriteIsReportedWithThePath) {
@@ -687,6 +732,7 @@ struct Extended {
     const char* file; // the extended sections of the file, after a room section
     int screenFit;
     bool maskNames;
+    bool waitInfo;
 };
 
 void PrintTo(const Extended& e, std::ostream* os) {
@@ -696,12 +742,23 @@ void PrintTo(const Extended& e, std::ostream* os) {
 class ExtendedSettings : public DialogSave, public ::testing::WithParamInterface<Extended> {};
 
 const Extended Extendeds[] = {
-    {"absent", "", 0, false},
-    {"zero", "[화면크기설정]\r\n화면맞춤=0\r\n[개인정보보호설정]\r\n이름가림=0\r\n", 0, false},
-    {"one", "[화면크기설정]\r\n화면맞춤=1\r\n[개인정보보호설정]\r\n이름가림=1\r\n", 1, true},
-    {"other_number", "[화면크기설정]\r\n화면맞춤=2\r\n[개인정보보호설정]\r\n이름가림= 2 \r\n", 1,
-     true},
-    {"no_number", "[화면크기설정]\r\n화면맞춤=예\r\n[개인정보보호설정]\r\n이름가림=\r\n", 0, false},
+    {"absent", "", 0, false, false},
+    {"zero",
+     "[화면크기설정]\r\n화면맞춤=0\r\n[개인정보보호설정]\r\n이름가림=0\r\n[대기정보설정]\r\n"
+     "표시=0\r\n",
+     0, false, false},
+    {"one",
+     "[화면크기설정]\r\n화면맞춤=1\r\n[개인정보보호설정]\r\n이름가림=1\r\n[대기정보설정]\r\n"
+     "표시=1\r\n",
+     1, true, true},
+    {"other_number",
+     "[화면크기설정]\r\n화면맞춤=2\r\n[개인정보보호설정]\r\n이름가림= 2 \r\n[대기정보설정]\r\n"
+     "표시=3\r\n",
+     1, true, true},
+    {"no_number",
+     "[화면크기설정]\r\n화면맞춤=예\r\n[개인정보보호설정]\r\n이름가림=\r\n[대기정보설정]\r\n"
+     "표시=예\r\n",
+     0, false, false},
 };
 
 } // namespace
@@ -712,12 +769,14 @@ TEST_P(ExtendedSettings, LoadAndAnUnchangedSaveKeepTheFilesText) {
     const CallSetValues v = load();
     EXPECT_EQ(v.screenFit, e.screenFit);
     EXPECT_EQ(v.maskNames, e.maskNames);
+    EXPECT_EQ(v.waitInfoShown, e.waitInfo);
 
     ASSERT_EQ(save([](CallSetValues&) {}).kind, SaveResult::Saved);
     const QString after = fileText();
     // A file without the sections does not gain them; one with them keeps their text.
     EXPECT_EQ(after.contains(u("[화면크기설정]")), QString(e.file).size() > 0);
     EXPECT_EQ(after.contains(u("[개인정보보호설정]")), QString(e.file).size() > 0);
+    EXPECT_EQ(after.contains(u("[대기정보설정]")), QString(e.file).size() > 0);
     for (const QString& line : u(e.file).split("\r\n", Qt::SkipEmptyParts))
         EXPECT_TRUE(after.contains(line + "\r\n")) << line.toStdString();
 }
@@ -728,14 +787,108 @@ TEST_P(ExtendedSettings, AChangeIsWrittenWithTheRest) {
     ASSERT_EQ(save([](CallSetValues& v) {
                   v.screenFit = 1 - v.screenFit;
                   v.maskNames = !v.maskNames;
+                  v.waitInfoShown = !v.waitInfoShown;
                   v.tickerSpeed = "45";
               }).kind,
               SaveResult::Saved);
     EXPECT_EQ(read("화면크기설정", "화면맞춤"), e.screenFit == 1 ? "0" : "1");
     EXPECT_EQ(read("개인정보보호설정", "이름가림"), e.maskNames ? "0" : "1");
+    EXPECT_EQ(read("대기정보설정", "표시"), e.waitInfo ? "0" : "1");
+    EXPECT_EQ(config::Settings::load().waitInfoShown, !e.waitInfo);
     EXPECT_EQ(read("안내멘트설정", "흐르는속도"), "45");
-    EXPECT_EQ(KovCall::NamesMasked(), !e.maskNames) << "the display reads what the dialog wrote";
+    EXPECT_EQ(config::Settings::load().namesMasked, !e.maskNames)
+        << "the display reads what the dialog wrote";
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ExtendedSettings, ::testing::ValuesIn(Extendeds),
                          [](const auto& test) { return std::string(test.param.what); });
+
+namespace {
+
+// A value of every form as a clinic's Windows program or a hand edit leaves it: with trailing
+// text, blanks, a remark, a colour in hexadecimal.
+QString windowsValue(const config::Key& k, int i) {
+    using namespace config::keys;
+    if (&k == &RoomShown)
+        return i == 1 || i == 2 ? u("1") : u("0");
+    if (&k == &RoomName)
+        return u("%1번 방 ; 메모").arg(i);
+    if (&k == &Doctor)
+        return i % 2 ? u("김의사 ") : QString(u("이 의사"));
+    switch (k.form) {
+    case config::Form::Flag:
+        return u("1 ; 켜짐");
+    case config::Form::Option:
+        return k.indexed() ? (i == k.count - 1 ? u("True") : u("False")) : u("True");
+    case config::Form::Number:
+        if (&k == &VoiceSpeed)
+            return u("0.495");
+        if (&k == &TemplateNumber)
+            return u(" 2 ");
+        if (&k == &WindowLeft)
+            return u("1500");
+        return u("%1 단위").arg(int(std::min(k.high, std::max(k.low, 7.0))));
+    case config::Form::Position:
+        return u("%1 (목록)").arg(k.list == config::List::CallRooms ? 4 : 12);
+    case config::Form::Colour:
+        return u("&H8000& 녹색");
+    case config::Form::Path:
+        return u("C:\\DudAruvAR\\wave\\딩동.wav");
+    case config::Form::Text:
+        return u("어서 오세요.   똑똑한 뷁 병원입니다");
+    }
+    return {};
+}
+
+// Every key of the table in a file as Windows writes it: CP949, CR LF, names in other letter
+// cases, remarks, a duplicate section and key (the first counts), sections in the table's order.
+QString windowsFile() {
+    QString text;
+    QString section;
+    for (const config::Key* k : config::AllKeys()) {
+        if (k->sectionName().compare(section, Qt::CaseInsensitive) != 0) {
+            section = k->sectionName();
+            text += "[" + (section == "FormSet" ? QString("FORMSET") : section) + "]\r\n";
+            text += u("; 메모: 손으로 적은 줄\r\n");
+        }
+        for (int i = k->indexed() ? 0 : -1; i < (k->indexed() ? k->count : 0); ++i) {
+            QString name = k->name(i);
+            if (name == "Left")
+                name = "LEFT";
+            text += name + "=" + windowsValue(*k, i) + "\r\n";
+        }
+    }
+    text += u("[진료실설정]\r\n진료실3=1\r\n[예약환자보일설정]\r\n따로보이기=1\r\n");
+    return text;
+}
+
+} // namespace
+
+TEST_F(DialogSave, EveryKeyOfAWindowsFileIsKeptByAnUntouchedSave) {
+    const QString text = windowsFile();
+    const QByteArray bytes = platform::toCp949(text);
+    ASSERT_EQ(platform::fromCp949(bytes), text) << "every character has a CP949 code";
+    drives.write("c/dudaruvar/KovCall.ini", bytes);
+
+    const CallSetValues v = load();
+    EXPECT_EQ(drives.read("c/dudaruvar/KovCall.ini"), bytes) << "the load wrote nothing";
+    EXPECT_EQ(v.checkedRooms(), 2) << "the duplicate section does not count";
+    EXPECT_EQ(v.position[0], "1500") << "FormSet / Left, as LEFT in FORMSET";
+    EXPECT_EQ(v.backgroundTime, u("7 단위"));
+    EXPECT_EQ(v.rows[2].callRoom, 4);
+    EXPECT_EQ(v.heldColour, QColor(0, 128, 0));
+
+    ASSERT_EQ(CallSetSave(v, v).kind, SaveResult::Saved);
+    EXPECT_EQ(drives.read("c/dudaruvar/KovCall.ini"), bytes)
+        << "an untouched save changed the file:\n"
+        << fileText().toStdString();
+
+    // One change: that line alone is new.
+    CallSetValues changed = v;
+    changed.guidance = u("새 안내멘트");
+    ASSERT_EQ(CallSetSave(changed, v).kind, SaveResult::Saved);
+    QString expected = text;
+    expected.replace(u("안내멘트=어서 오세요.   똑똑한 뷁 병원입니다\r\n"),
+                     u("안내멘트=새 안내멘트\r\n"));
+    EXPECT_EQ(fileText(), expected);
+}

@@ -47,32 +47,40 @@ int visibleWindows(qint64 pid) {
     return out.isEmpty() ? 0 : int(out.split('\n').size());
 }
 
-} // namespace
-
-TEST(SettingsDialogOnTheDisplay, F2OpensItCentredWhileACallStillShows) {
-    if (QGuiApplication::platformName() != "xcb")
-        GTEST_SKIP() << "needs an X display";
-    if (!nettest::enterPrivateNetwork())
-        GTEST_SKIP() << "needs a network namespace of its own (root) for port 9030";
-    testenv::Drives drives;
-    // Two rooms, the window dragged away from the corner, calls in the popup window.
-    drives.write("c/dudaruvar/KovCall.ini",
-                 platform::toCp949(u("[진료실설정]\r\n진료실1=1\r\n진료실2=1\r\n"
-                                     "[FormSet]\r\nLeft=-1500\r\nTop=-750\r\n"
-                                     "[호출화면보일부분설정]\r\n호출화면보일부분0=True\r\n")));
-
-    QProcess display;
-    display.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    display.start(testenv::binDir() + "/kovcall", {});
-    ASSERT_TRUE(display.waitForStarted());
-    const auto stop = qScopeGuard([&] {
+// The display program on the settings a test writes, its main window shown.
+class SettingsDialogOnTheDisplay : public testing::Test {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != "xcb")
+            GTEST_SKIP() << "needs an X display";
+        if (!nettest::enterPrivateNetwork())
+            GTEST_SKIP() << "needs a network namespace of its own (root) for port 9030";
+    }
+    void TearDown() override {
         display.kill();
         display.waitForFinished(5000);
-    });
-    const qint64 pid = display.processId();
-
+    }
+    void start(const char* settings) {
+        drives.write("c/dudaruvar/KovCall.ini", platform::toCp949(u(settings)));
+        display.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        display.start(testenv::binDir() + "/kovcall", {});
+        ASSERT_TRUE(display.waitForStarted());
+        pid = display.processId();
+        ASSERT_TRUE(waitUntil([&] { return !(main = windows(pid, "^Kov ")).isEmpty(); }, 20000));
+    }
+    testenv::Drives drives;
+    QProcess display;
+    qint64 pid = 0;
     QStringList main;
-    ASSERT_TRUE(waitUntil([&] { return !(main = windows(pid, "^Kov ")).isEmpty(); }, 20000));
+};
+
+} // namespace
+
+TEST_F(SettingsDialogOnTheDisplay, F2OpensItCentredWhileACallStillShows) {
+    // Two rooms, the window dragged away from the corner, calls in the popup window.
+    ASSERT_NO_FATAL_FAILURE(start("[진료실설정]\r\n진료실1=1\r\n진료실2=1\r\n"
+                                  "[FormSet]\r\nLeft=-1500\r\nTop=-750\r\n"
+                                  "[호출화면보일부분설정]\r\n호출화면보일부분0=True\r\n"));
     const QRect mainRect = geometryOf(main.first());
     ASSERT_EQ(mainRect, QRect(-100, -50, 1024, 768));
     const int before = visibleWindows(pid);
@@ -122,4 +130,68 @@ TEST(SettingsDialogOnTheDisplay, F2OpensItCentredWhileACallStillShows) {
     nettest::runProgram("xdotool", {"key", "--window", main.first(), "F2"});
     EXPECT_TRUE(waitUntil([&] { return !windows(pid, u("^환경설정$")).isEmpty(); }, 10000))
         << "F2 after the dialog closed did not open it again";
+}
+
+namespace {
+
+// Clicks at a place of a window, in the window's own pixels.
+void clickAt(const QString& window, int x, int y) {
+    nettest::runProgram("xdotool", {"mousemove", "--window", window, QString::number(x),
+                                    QString::number(y), "click", "1"});
+}
+
+void screenshot(const char* name) {
+    if (qEnvironmentVariableIsEmpty("KOVCALL_SHOTS"))
+        return;
+    QThread::msleep(300);
+    nettest::runProgram("import",
+                        {"-window", "root", qEnvironmentVariable("KOVCALL_SHOTS") + "/" + name});
+}
+
+} // namespace
+
+TEST_F(SettingsDialogOnTheDisplay, SaveKeepsWhatTheDisplayTakesBeyondTheSpinners) {
+    // A background time and a ticker speed beyond what the spinners offer, from a hand edit.
+    ASSERT_NO_FATAL_FAILURE(start("[진료실설정]\r\n진료실1=1\r\n진료실2=1\r\n"
+                                  "[전환시간설정]\r\n배경전환=120\r\n"
+                                  "[안내멘트설정]\r\n흐르는속도=1500\r\n"));
+    auto fileText = [&] { return platform::fromCp949(drives.read("c/dudaruvar/KovCall.ini")); };
+    auto openDialog = [&] {
+        nettest::runProgram("xdotool", {"windowfocus", "--sync", main.first()});
+        nettest::runProgram("xdotool", {"key", "--window", main.first(), "F2"});
+        QStringList dialog;
+        waitUntil([&] { return !(dialog = windows(pid, u("^환경설정$"))).isEmpty(); }, 10000);
+        return dialog.isEmpty() ? QString() : dialog.first();
+    };
+    auto dialogClosed = [&] {
+        return waitUntil([&] { return windows(pid, u("^환경설정$")).isEmpty(); }, 10000);
+    };
+    // The Save button, as the dialog places it.
+    const QPoint save(356 + 81 / 2, 546 + 42 / 2);
+
+    // Save without touching anything: the dialog closes and both values stay.
+    QString dialog = openDialog();
+    ASSERT_FALSE(dialog.isEmpty()) << "F2 did not open the settings dialog";
+    screenshot("save-untouched-open.png");
+    clickAt(dialog, save.x(), save.y());
+    ASSERT_TRUE(dialogClosed()) << "the untouched Save was refused";
+    EXPECT_TRUE(fileText().contains(u("배경전환=120\r\n"))) << fileText().toStdString();
+    EXPECT_TRUE(fileText().contains(u("흐르는속도=1500\r\n"))) << fileText().toStdString();
+
+    // Then a new guidance text, typed on the screen tab: saved, and both values still there.
+    dialog = openDialog();
+    ASSERT_FALSE(dialog.isEmpty());
+    clickAt(dialog, 6 + 523 * 3 / 10, 20);   // tab "화면 설정", the second of five
+    clickAt(dialog, 6 + 48 + 16 + 100, 300); // the guidance box
+    nettest::runProgram("xdotool", {"key", "--window", dialog, "ctrl+a"});
+    nettest::runProgram("xdotool",
+                        {"type", "--window", dialog, "--delay", "30", "Welcome to our clinic"});
+    screenshot("save-guidance-typed.png");
+    clickAt(dialog, save.x(), save.y());
+    ASSERT_TRUE(dialogClosed()) << "the Save of a new guidance text was refused";
+    EXPECT_TRUE(fileText().contains(u("안내멘트=Welcome to our clinic\r\n")))
+        << fileText().toStdString();
+    EXPECT_TRUE(fileText().contains(u("배경전환=120\r\n")));
+    EXPECT_TRUE(fileText().contains(u("흐르는속도=1500\r\n")));
+    screenshot("save-guidance-saved.png");
 }

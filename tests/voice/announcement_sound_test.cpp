@@ -160,8 +160,7 @@ protected:
                                                  "호출=C:\\DudAruvAR\\sound\\call.wav\n"))
                                            .arg(voiceOn ? 1 : 0)
                                            .arg(double(speed))));
-        KovCall::SetupLoad();
-        KovCall::RoomCaptionLoad();
+        displayed = config::Settings::load();
     }
 
     // The recordings as files of the folder store, ClipMs each unless the test says otherwise.
@@ -175,7 +174,7 @@ protected:
     Heard announce(const std::function<void(voice::Announcer&)>& start) {
         Heard heard;
         QTimer timerSound;
-        voice::Announcer announcer(&timerSound);
+        voice::Announcer announcer(displayed, &timerSound);
         bool ended = false;
         QObject::connect(&announcer, &voice::Announcer::ended, [&ended] { ended = true; });
         soundlab::Recorder recorder;
@@ -197,6 +196,8 @@ protected:
 
     testenv::Drives drives;
     soundlab::PulseServer pulse;
+    // The display's settings the announcer reads.
+    config::Settings displayed;
 };
 
 struct SpeedCase {
@@ -380,7 +381,7 @@ TEST_F(Announcement, ServerStoppedMidAnnouncementAndStartedAgain) {
     folderStore({{2366, 1000}});
     {
         QTimer timerSound;
-        voice::Announcer announcer(&timerSound);
+        voice::Announcer announcer(displayed, &timerSound);
         bool ended = false;
         QObject::connect(&announcer, &voice::Announcer::ended, [&ended] { ended = true; });
         announcer.CallVoiceCompose(u("홍길동"), "2");
@@ -401,7 +402,7 @@ TEST_F(Announcement, ServerThatHangsMidAnnouncementCostsOneAnnouncement) {
     folderStore({{2366, 3000}});
     {
         QTimer timerSound;
-        voice::Announcer announcer(&timerSound);
+        voice::Announcer announcer(displayed, &timerSound);
         bool ended = false;
         QObject::connect(&announcer, &voice::Announcer::ended, [&ended] { ended = true; });
         Ticker ticker;
@@ -429,7 +430,7 @@ TEST_F(Announcement, ServerThatNeverAnswersCostsOneAnnouncement) {
     qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(silent.path()));
     {
         QTimer timerSound;
-        voice::Announcer announcer(&timerSound);
+        voice::Announcer announcer(displayed, &timerSound);
         bool ended = false;
         QObject::connect(&announcer, &voice::Announcer::ended, [&ended] { ended = true; });
         Ticker ticker;

@@ -42,7 +42,7 @@ Spoken spoken(const SoundList& list) {
 CallVoiceSettings twoRooms() {
     CallVoiceSettings s;
     s.voiceOn = true;
-    s.roomCountLess1 = 1;
+    s.severalRooms = true;
     s.callRoomName = u("진료실1");
     return s;
 }
@@ -56,7 +56,7 @@ protected:
 
 TEST_F(Compose, CallsOfTheWaitingRoom) {
     CallVoiceSettings oneRoom = twoRooms();
-    oneRoom.roomCountLess1 = 0;
+    oneRoom.severalRooms = false;
     CallVoiceSettings named = twoRooms();
     named.roomNameMode = true;
     named.roomCallName = u("주사실");
@@ -172,7 +172,7 @@ TEST_F(Compose, LongNamesKeepHonorificAndRoom) {
         {"16 fit without", longest,
          [] {
              CallVoiceSettings s = twoRooms();
-             s.roomCountLess1 = 0;
+             s.severalRooms = false;
              return s;
          }(),
          16},
@@ -182,7 +182,7 @@ TEST_F(Compose, LongNamesKeepHonorificAndRoom) {
         const SoundList list = CallVoiceCompose(c.name, "2", c.settings);
         const Spoken s = spoken(list);
         EXPECT_EQ(list.SoundIds[SoundListLast], 0) << c.what;
-        ASSERT_EQ(int(s.ids.size()), 1 + c.syllables + 1 + (c.settings.roomCountLess1 ? 2 : 1) + 1)
+        ASSERT_EQ(int(s.ids.size()), 1 + c.syllables + 1 + (c.settings.severalRooms ? 2 : 1) + 1)
             << c.what;
         for (int k = 0; k < c.syllables; ++k)
             EXPECT_EQ(s.ids[size_t(1 + k)], WaveRes::SyllableFind(c.name.mid(k, 1))) << c.what;
@@ -228,44 +228,44 @@ TEST(SoundPause, SpeedFactorInSinglePrecision) {
         EXPECT_EQ(SoundPause(c.base, c.speed), c.pause) << c.base << " x " << c.speed;
 }
 
-// The settings file and loaded settings as a call reads them.
-TEST(CallVoiceSettings, ReadFromTheSettings) {
+// What a call takes of the display's settings, read from the file.
+TEST(CallVoiceSettings, TakenFromTheDisplaysSettings) {
     testenv::Drives drives;
     KovCall::IniPath = "c:\\dudaruvar\\KovCall.ini";
+    config::Settings settings;
     auto file = [&](const char* text) {
         drives.write("c/dudaruvar/KovCall.ini", platform::toCp949(u(text)));
-        KovCall::SetupLoad();
-        KovCall::RoomCaptionLoad();
+        settings = config::Settings::load();
     };
     file("[음성호출설정]\n음성호출사용여부1=True\n음성호출시간=-0.81\n음성호출실=6\n"
          "[진료실설정]\n진료실1=1\n진료실2=1\n");
-    CallVoiceSettings s = CallVoiceSettingsRead("2");
+    CallVoiceSettings s = CallVoiceSettingsOf(settings, "2");
     EXPECT_TRUE(s.voiceOn);
     EXPECT_EQ(s.speed, -0.81f);
-    EXPECT_EQ(s.roomCountLess1, 1);
+    EXPECT_TRUE(s.severalRooms);
     EXPECT_EQ(s.callRoomName, u("진료실2"));
     EXPECT_FALSE(s.roomNameMode);
 
     file("[음성호출설정]\n음성호출사용여부0=True\n[진료실설정]\n진료실2=1\n진료실명칭변경=1\n"
          "진료실명칭설정1=True\n진료실명칭호출실2=4\n");
-    s = CallVoiceSettingsRead("2");
+    s = CallVoiceSettingsOf(settings, "2");
     EXPECT_FALSE(s.voiceOn);
     EXPECT_EQ(s.speed, 0.0f);
-    EXPECT_EQ(s.roomCountLess1, 0);
+    EXPECT_FALSE(s.severalRooms);
     EXPECT_TRUE(s.roomNameMode);
     EXPECT_EQ(s.roomCallName, u("주사실"));
-    EXPECT_EQ(CallVoiceSettingsRead("3").roomCallName, u("진료실1")); // default position 5
+    EXPECT_EQ(CallVoiceSettingsOf(settings, "3").roomCallName, u("진료실1")); // position 5
 
     file("[진료실설정]\n진료실명칭변경=1\n진료실명칭설정0=True\n");
-    EXPECT_FALSE(CallVoiceSettingsRead("2").roomNameMode); // user-defined names are not called
+    EXPECT_FALSE(CallVoiceSettingsOf(settings, "2").roomNameMode); // own names are not called
     file("[진료실설정]\n진료실명칭변경=0\n진료실명칭설정1=True\n");
-    EXPECT_FALSE(CallVoiceSettingsRead("2").roomNameMode);
+    EXPECT_FALSE(CallVoiceSettingsOf(settings, "2").roomNameMode);
     file("[진료실설정]\n진료실명칭변경=1\n진료실명칭설정1=True\n진료실명칭호출실2=12\n");
-    EXPECT_EQ(CallVoiceSettingsRead("2").roomCallName, ""); // no such position
+    EXPECT_EQ(CallVoiceSettingsOf(settings, "2").roomCallName, ""); // no such position
 
-    // A damaged file: the factor stays a number a float holds, and the pause its longest.
+    // A damaged file: the factor is held to the slider's ends, and so is the pause.
     file("[음성호출설정]\n음성호출시간=1e99\n");
-    s = CallVoiceSettingsRead("2");
-    EXPECT_EQ(s.speed, 1e9f);
-    EXPECT_EQ(SoundPause(100, s.speed), 32767);
+    s = CallVoiceSettingsOf(settings, "2");
+    EXPECT_EQ(s.speed, 1.0f);
+    EXPECT_EQ(SoundPause(100, s.speed), 200);
 }

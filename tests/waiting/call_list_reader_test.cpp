@@ -85,12 +85,11 @@ protected:
         }
         w.save(drives.path("c/Kov/Reserve.mdb"));
     }
-    ReadSettings rooms(const char* digits, const char* held = "0") {
+    ReadSettings rooms(const char* digits, bool held = false) {
         ReadSettings s;
         s.roomDigits = digits;
         s.heldListed = held;
-        s.currentBoxMode = "0";
-        s.roomNo[0] = int(QString(digits).size()) - 1;
+        s.currentBox = config::CurrentBox::InConsultation;
         return s;
     }
     static QStringList column(const WaitTable& t, int c) {
@@ -150,7 +149,7 @@ TEST_F(Reader, AllRoomsHeldPatientsAndOnlyFourRooms) {
           {"A2", 3, "2", "08:50:00", 2},
           {"A3", 1, "1", "08:00:00", 3}});
     reserve({{"R1", 2, "08:55:00"}});
-    ListReadResult r = CallListRead({}, rooms("0", "1"), kNow, local);
+    ListReadResult r = CallListRead({}, rooms("0", true), kNow, local);
     EXPECT_EQ(column(r.tables[0], Code), QStringList({"A2", "A1"}));
     EXPECT_EQ(r.draws, (std::vector<DrawCall>{{0, 1, "Ins1"}}));
     r = CallListRead({}, rooms("12345"), kNow, local);
@@ -337,13 +336,13 @@ TEST_F(Reader, RowsWithoutACodeAreLeftOutSoThePatientsBelowThemCanBeFound) {
     EXPECT_EQ(column(r.tables[0], Code), QStringList({"A1", "R1", "A2"}));
 
     // A "Del" of the patient listed below the empty code reaches it.
-    KovCall::SetupValue[2] = "2";
+    config::Settings settings;
+    settings.roomDigits = "2";
     SpData tables = r.tables;
     net::CallFields call;
-    net::MessageInterpreter interpreter(tables, call);
+    net::MessageInterpreter interpreter(tables, call, settings);
     interpreter.MessageDispatch(u("<1^Del^A2^환자 A2^1^2^090000^1>"));
     EXPECT_EQ(column(tables[0], Code), QStringList({"A1", "R1"}));
-    KovCall::SetupValue.fill(QString());
 }
 
 // A day list that does not answer: the read gives up at the first attempt, names the file and
