@@ -2,7 +2,7 @@
 // them, the values of the file in them, and template previews that match the screen.
 #include "config/kovcall.h"
 #include "confirm/frm_msg.h"
-#include "default_pictures.h"
+#include "pictures/default_pictures.h"
 #include "platform/codepage.h"
 #include "screen/room_panels.h"
 #include "settings_dialog/frm_call_set.h"
