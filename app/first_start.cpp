@@ -1,9 +1,9 @@
-#include "first_start.h"
+#include "app/first_start.h"
 
-#include "default_pictures.h"
+#include "pictures/default_pictures.h"
 #include "platform/event_log.h"
 #include "platform/winpath.h"
-#include "tools/voices/voice_builder.h"
+#include "voice/builder/voice_builder.h"
 #include "voice/wave_res.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "frm_call.h"
+#include "app/frm_call.h"
 
 #include "app/frm_initialize.h"
 #include "config/ini_file.h"

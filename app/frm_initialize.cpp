@@ -1,4 +1,4 @@
-#include "frm_initialize.h"
+#include "app/frm_initialize.h"
 
 #include "platform/sound.h"
 #include "platform/winpath.h"

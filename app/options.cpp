@@ -1,7 +1,7 @@
-#include "options.h"
+#include "app/options.h"
 
+#include "app/kovcall_version.h"
 #include "app/status.h"
-#include "kovcall_version.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "status.h"
+#include "app/status.h"
 
-#include "kovcall_version.h"
+#include "app/kovcall_version.h"
 #include "platform/event_log.h"
 
 #include <QCoreApplication>

@@ -7,8 +7,8 @@
 //   announcement it gives: the counter cost_per_length is the share of the announcement's own
 //   time that composing it takes.
 #include "tests/platform/mingw_dll.h"
-#include "tools/voices/voice_builder.h"
 #include "voice/announcer.h"
+#include "voice/builder/voice_builder.h"
 #include "voice/syllable_table.h"
 #include "voice/timeline.h"
 #include "voice/wave_res.h"

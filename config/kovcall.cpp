@@ -1,4 +1,4 @@
-#include "kovcall.h"
+#include "config/kovcall.h"
 
 #include "config/ini_file.h"
 #include "platform/codepage.h"

@@ -1,4 +1,4 @@
-#include "settings_schema.h"
+#include "config/settings_schema.h"
 
 #include "config/kovcall.h"
 #include "platform/codepage.h"

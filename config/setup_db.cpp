@@ -1,4 +1,4 @@
-#include "setup_db.h"
+#include "config/setup_db.h"
 
 #include "config/kovcall.h"
 #include "jet/reader.h"

@@ -1,11 +1,11 @@
-#include "frm_msg.h"
+#include "confirm/frm_msg.h"
 
-#include "confirm/msg_layout.h"
-#include "default_pictures.h"
+#include "pictures/default_pictures.h"
 #include "platform/window_layer.h"
 #include "platform/x11_windows.h"
 #include "screen/background.h"
 #include "screen/look.h"
+#include "screen/msg_layout.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

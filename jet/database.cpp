@@ -1,4 +1,4 @@
-#include "database.h"
+#include "jet/database.h"
 
 #include "platform/codepage.h"
 

@@ -1,4 +1,4 @@
-#include "query.h"
+#include "jet/query.h"
 
 #include "jet/lexer.h"
 

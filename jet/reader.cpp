@@ -1,4 +1,4 @@
-#include "reader.h"
+#include "jet/reader.h"
 
 #include <QCoreApplication>
 #include <QDataStream>

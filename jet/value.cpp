@@ -1,4 +1,4 @@
-#include "value.h"
+#include "jet/value.h"
 
 #include <QRegularExpression>
 

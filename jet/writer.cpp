@@ -1,4 +1,4 @@
-#include "writer.h"
+#include "jet/writer.h"
 
 #include "jet/lexer.h"
 #include "jet/query.h"

@@ -1,4 +1,4 @@
-#include "message_interpreter.h"
+#include "net/message_interpreter.h"
 
 #include "config/kovcall.h"
 #include "platform/winpath.h"

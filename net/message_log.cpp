@@ -1,4 +1,4 @@
-#include "message_log.h"
+#include "net/message_log.h"
 
 #include "platform/event_log.h"
 #include "platform/winpath.h"

@@ -1,4 +1,4 @@
-#include "message_log_reader.h"
+#include "net/message_log_reader.h"
 
 #include "platform/codepage.h"
 

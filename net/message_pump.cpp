@@ -1,4 +1,4 @@
-#include "message_pump.h"
+#include "net/message_pump.h"
 
 #include "net/message_reception.h"
 

@@ -1,4 +1,4 @@
-#include "message_reception.h"
+#include "net/message_reception.h"
 
 #include "net/message_interpreter.h"
 #include "platform/codepage.h"

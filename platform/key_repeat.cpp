@@ -1,4 +1,4 @@
-#include "key_repeat.h"
+#include "platform/key_repeat.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "pcm.h"
+#include "platform/pcm.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "pe_resource.h"
+#include "platform/pe_resource.h"
 
 #include <QFile>
 #include <QFileInfo>

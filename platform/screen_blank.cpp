@@ -1,4 +1,4 @@
-#include "screen_blank.h"
+#include "platform/screen_blank.h"
 
 #include <QDir>
 #include <QFile>

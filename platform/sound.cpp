@@ -1,4 +1,4 @@
-#include "sound.h"
+#include "platform/sound.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,4 +1,4 @@
-#include "terminate_signal.h"
+#include "platform/terminate_signal.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

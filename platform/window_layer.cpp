@@ -1,4 +1,4 @@
-#include "window_layer.h"
+#include "platform/window_layer.h"
 
 #include <QEvent>
 #include <QTimer>

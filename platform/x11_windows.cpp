@@ -1,4 +1,4 @@
-#include "x11_windows.h"
+#include "platform/x11_windows.h"
 
 #include <QCoreApplication>
 #include <QRect>

@@ -1,4 +1,4 @@
-#include "background.h"
+#include "screen/background.h"
 
 #include "platform/winpath.h"
 #include "screen/look.h"

@@ -1,4 +1,4 @@
-#include "call_popup.h"
+#include "screen/call_popup.h"
 
 #include "platform/window_layer.h"
 #include "platform/winpath.h"

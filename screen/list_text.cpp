@@ -1,4 +1,4 @@
-#include "list_text.h"
+#include "screen/list_text.h"
 
 #include <QList>
 #include <QTextBoundaryFinder>

@@ -1,4 +1,4 @@
-#include "look.h"
+#include "screen/look.h"
 
 #include "screen/units.h"
 

@@ -1,4 +1,4 @@
-#include "menu_button.h"
+#include "screen/menu_button.h"
 
 #include "screen/look.h"
 #include "screen/units.h"

@@ -1,4 +1,4 @@
-#include "room_panels.h"
+#include "screen/room_panels.h"
 
 #include "config/kovcall.h"
 #include "config/settings.h"

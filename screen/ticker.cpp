@@ -1,4 +1,4 @@
-#include "ticker.h"
+#include "screen/ticker.h"
 
 #include "screen/look.h"
 #include "screen/units.h"

@@ -1,4 +1,4 @@
-#include "tv_program.h"
+#include "screen/tv_program.h"
 
 #include "platform/winpath.h"
 #include "platform/x11_windows.h"

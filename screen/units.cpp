@@ -1,4 +1,4 @@
-#include "units.h"
+#include "screen/units.h"
 
 #include <algorithm>
 

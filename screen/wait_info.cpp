@@ -1,4 +1,4 @@
-#include "wait_info.h"
+#include "screen/wait_info.h"
 
 #include "screen/look.h"
 #include "screen/room_panels.h"

@@ -1,4 +1,4 @@
-#include "window_shapes.h"
+#include "screen/window_shapes.h"
 
 namespace screen {
 

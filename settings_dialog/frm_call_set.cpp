@@ -1,4 +1,4 @@
-#include "frm_call_set.h"
+#include "settings_dialog/frm_call_set.h"
 
 #include "config/kovcall.h"
 #include "confirm/frm_msg.h"

@@ -1,4 +1,4 @@
-#include "kovcall_set.h"
+#include "settings_dialog/kovcall_set.h"
 
 #include "config/ini_file.h"
 #include "config/kovcall.h"

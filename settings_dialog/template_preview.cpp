@@ -1,7 +1,7 @@
-#include "template_preview.h"
+#include "settings_dialog/template_preview.h"
 
 #include "config/settings.h"
-#include "default_pictures.h"
+#include "pictures/default_pictures.h"
 #include "screen/layout.h"
 #include "screen/room_panels.h"
 #include "screen/window_shapes.h"

@@ -1,4 +1,4 @@
-#include "announcer.h"
+#include "voice/announcer.h"
 
 #include "platform/sound.h"
 #include "platform/winpath.h"

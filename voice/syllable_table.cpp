@@ -1,4 +1,4 @@
-#include "syllable_table.h"
+#include "voice/syllable_table.h"
 
 #include "platform/codepage.h"
 

@@ -1,4 +1,4 @@
-#include "timeline.h"
+#include "voice/timeline.h"
 
 #include "voice/wave_res.h"
 

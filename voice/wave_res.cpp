@@ -1,4 +1,4 @@
-#include "wave_res.h"
+#include "voice/wave_res.h"
 
 #include "platform/pcm.h"
 #include "platform/pe_resource.h"

@@ -1,4 +1,4 @@
-#include "call_list_reader.h"
+#include "waiting/call_list_reader.h"
 
 #include "config/kovcall.h"
 #include "config/setup_db.h"

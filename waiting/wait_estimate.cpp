@@ -1,4 +1,4 @@
-#include "wait_estimate.h"
+#include "waiting/wait_estimate.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "wait_table.h"
+#include "waiting/wait_table.h"
 
 #include "config/kovcall.h"
 

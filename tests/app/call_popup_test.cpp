@@ -1,5 +1,5 @@
 #include "app/frm_call.h"
-#include "default_pictures.h"
+#include "pictures/default_pictures.h"
 #include "platform/codepage.h"
 #include "screen/call_popup.h"
 #include "screen/look.h"

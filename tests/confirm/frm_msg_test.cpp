@@ -1,8 +1,8 @@
 // The confirmation window on Qt's offscreen platform: its sizes, buttons, answer, pressed look and
 // self-closing wait.
 #include "confirm/frm_msg.h"
-#include "confirm/msg_layout.h"
-#include "gif_writer.h"
+#include "pictures/gif_writer.h"
+#include "screen/msg_layout.h"
 #include "tests/support/test_env.h"
 
 #include <QApplication>

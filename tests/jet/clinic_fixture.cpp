@@ -1,4 +1,4 @@
-#include "clinic_fixture.h"
+#include "tests/jet/clinic_fixture.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "looping_file.h"
+#include "tests/jet/looping_file.h"
 
 #include "tests/support/test_env.h"
 

@@ -1,4 +1,4 @@
-#include "mdb_tools.h"
+#include "tests/jet/mdb_tools.h"
 
 #include "tests/support/test_env.h"
 

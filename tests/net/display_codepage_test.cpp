@@ -1,8 +1,8 @@
 // The display program receiving bytes that are not CP949 over real UDP: the log keeps them as
 // they came and the fields after them are read where they are.
-#include "display_support.h"
-#include "net_support.h"
 #include "platform/codepage.h"
+#include "tests/net/display_support.h"
+#include "tests/net/net_support.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>

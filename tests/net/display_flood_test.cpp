@@ -1,9 +1,9 @@
 // The display program itself under a flood of messages from kovcall-send: it must keep running
 // and drawing, and log every message it accepted, in order. Its memory is printed for the
 // reader, not judged: 20000 short messages stay small whether or not the queue has a bound.
-#include "display_support.h"
-#include "net_support.h"
 #include "platform/codepage.h"
+#include "tests/net/display_support.h"
+#include "tests/net/net_support.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 // The display's database helper (kovcall-query --batch) never outlives the display, however the
 // display ends: also not when it is killed while the helper is blocked on a file that does not
 // answer.
-#include "display_support.h"
-#include "net_support.h"
 #include "platform/codepage.h"
 #include "tests/jet/clinic_fixture.h"
+#include "tests/net/display_support.h"
+#include "tests/net/net_support.h"
 #include "tests/support/test_env.h"
 
 #include <QDate>

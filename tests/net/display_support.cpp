@@ -1,6 +1,6 @@
-#include "display_support.h"
+#include "tests/net/display_support.h"
 
-#include "net_support.h"
+#include "tests/net/net_support.h"
 #include "tests/support/test_env.h"
 
 #include <QFile>

@@ -5,12 +5,12 @@
 #include "app/frm_call.h"
 #include "config/kovcall.h"
 #include "jet/reader.h"
-#include "net_support.h"
 #include "platform/codepage.h"
 #include "screen/call_popup.h"
 #include "screen/room_panels.h"
 #include "tests/jet/clinic_fixture.h"
 #include "tests/jet/looping_file.h"
+#include "tests/net/net_support.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>

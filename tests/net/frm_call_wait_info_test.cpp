@@ -2,9 +2,9 @@
 // socket and by the lists it draws.
 #include "app/frm_call.h"
 #include "config/kovcall.h"
-#include "net_support.h"
 #include "platform/codepage.h"
 #include "screen/wait_info.h"
+#include "tests/net/net_support.h"
 #include "tests/support/test_env.h"
 
 #include <QJsonArray>

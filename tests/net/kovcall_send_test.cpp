@@ -1,5 +1,5 @@
-#include "net_support.h"
 #include "platform/codepage.h"
+#include "tests/net/net_support.h"
 #include "tests/support/test_env.h"
 
 #include <QNetworkDatagram>

@@ -1,7 +1,7 @@
 #include "net/message_pump.h"
 #include "net/message_reception.h"
-#include "net_support.h"
 #include "platform/codepage.h"
+#include "tests/net/net_support.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "net_support.h"
+#include "tests/net/net_support.h"
 
 #include "net/message_log_reader.h"
 

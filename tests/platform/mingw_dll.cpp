@@ -1,4 +1,4 @@
-#include "mingw_dll.h"
+#include "tests/platform/mingw_dll.h"
 
 #include <QDir>
 #include <QFile>

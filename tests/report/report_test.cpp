@@ -1,9 +1,9 @@
 #include "net/message_log_reader.h"
 #include "platform/codepage.h"
+#include "report/day_report.h"
+#include "report/report_page.h"
 #include "tests/jet/clinic_fixture.h"
 #include "tests/support/test_env.h"
-#include "tools/report/day_report.h"
-#include "tools/report/report_page.h"
 
 #include <QDir>
 #include <QFile>

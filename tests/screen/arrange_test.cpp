@@ -1,5 +1,5 @@
 #include "screen/units.h"
-#include "screen_fixture.h"
+#include "tests/screen/screen_fixture.h"
 
 #include <QFontDatabase>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #include "screen/background.h"
 #include "screen/units.h"
-#include "screen_fixture.h"
+#include "tests/screen/screen_fixture.h"
 
 #include <QImage>
 #include <QPainter>

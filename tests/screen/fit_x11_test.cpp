@@ -17,7 +17,7 @@
 #include "settings_dialog/frm_call_set.h"
 #include "tests/support/test_env.h"
 
-#include "default_pictures.h"
+#include "pictures/default_pictures.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
 #include "screen/list_text.h"
-#include "screen_fixture.h"
+#include "tests/screen/screen_fixture.h"
 #include "waiting/wait_table.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "screen/units.h"
 #include "screen/wait_info.h"
 #include "screen/window_shapes.h"
-#include "screen_fixture.h"
+#include "tests/screen/screen_fixture.h"
 #include "waiting/wait_estimate.h"
 
 #include <QRegion>

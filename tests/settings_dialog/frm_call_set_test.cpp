@@ -3,7 +3,7 @@
 #include "config/kovcall.h"
 #include "config/settings.h"
 #include "confirm/frm_msg.h"
-#include "default_pictures.h"
+#include "pictures/default_pictures.h"
 #include "platform/codepage.h"
 #include "screen/room_panels.h"
 #include "settings_dialog/frm_call_set.h"

@@ -6,8 +6,8 @@
 #include "tests/platform/mingw_dll.h"
 #include "tests/support/test_env.h"
 #include "tests/voice/sound_lab.h"
-#include "tools/voices/voice_builder.h"
 #include "voice/announcer.h"
+#include "voice/builder/voice_builder.h"
 #include "voice/syllable_table.h"
 
 #include <QElapsedTimer>

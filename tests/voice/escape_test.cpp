@@ -5,7 +5,7 @@
 #include "platform/sound.h"
 #include "tests/support/test_env.h"
 #include "tests/voice/sound_lab.h"
-#include "tools/voices/voice_builder.h"
+#include "voice/builder/voice_builder.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "sound_lab.h"
+#include "tests/voice/sound_lab.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

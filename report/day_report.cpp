@@ -1,4 +1,4 @@
-#include "day_report.h"
+#include "report/day_report.h"
 
 #include "config/kovcall.h"
 #include "net/message_interpreter.h"

@@ -1,9 +1,9 @@
-#include "default_pictures.h"
+#include "pictures/default_pictures.h"
 
-#include "confirm/msg_layout.h"
-#include "gif_writer.h"
+#include "pictures/gif_writer.h"
 #include "screen/background.h"
 #include "screen/layout.h"
+#include "screen/msg_layout.h"
 #include "screen/units.h"
 #include "screen/window_shapes.h"
 

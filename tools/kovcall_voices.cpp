@@ -1,7 +1,7 @@
 // kovcall-voices: builds the folder store of the voice library with espeak-ng's Korean voice.
 
 #include "platform/winpath.h"
-#include "tools/voices/voice_builder.h"
+#include "voice/builder/voice_builder.h"
 #include "voice/wave_res.h"
 
 #include <QCommandLineParser>

@@ -1,4 +1,4 @@
-#include "gif_writer.h"
+#include "pictures/gif_writer.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "voice_builder.h"
+#include "voice/builder/voice_builder.h"
 
 #include "platform/pcm.h"
 #include "voice/syllable_table.h"

@@ -3,8 +3,8 @@
 #include "net/message_log.h"
 #include "platform/fonts.h"
 #include "platform/winpath.h"
-#include "tools/report/day_report.h"
-#include "tools/report/report_page.h"
+#include "report/day_report.h"
+#include "report/report_page.h"
 #include "waiting/call_list_reader.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // kovcall-pictures FOLDER: draws the default picture set into FOLDER (a Linux path, or a
 // Windows path such as "C:\DudAruvAR\background" below $KOVCALL_DRIVES). Pictures already in
 // the folder, in any letter case, are kept as they are.
-#include "default_pictures.h"
+#include "pictures/default_pictures.h"
 #include "platform/fonts.h"
 #include "platform/winpath.h"
 

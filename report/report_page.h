@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/report/day_report.h"
+#include "report/day_report.h"
 
 #include <QByteArray>
 #include <QDateTime>
