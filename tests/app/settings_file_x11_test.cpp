@@ -12,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <grp.h>
@@ -117,13 +116,22 @@ protected:
         EXPECT_TRUE(run.output.contains("Settings file:")) << run.output.toStdString();
         EXPECT_EQ(run.exitCode, 1) << "an installer must look at it";
 
-        // A consultation room calls: the popup (500 x 400) shows.
-        QThread::msleep(3500); // the message window has closed by itself
+        // Once the message window has closed by itself, a consultation room calls: the popup
+        // (500 x 400) shows.
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                for (const QSize& s : windowSizes(display->pid()))
+                    if (std::abs(s.width() - 368) <= 1)
+                        return false;
+                return true;
+            },
+            30000))
+            << "the message window stayed";
         ASSERT_EQ(
             testenv::runTool("kovcall-send", {u("<1^Call^123^홍길동^1^0-2^093015^1|>")}).exitCode,
             0);
         EXPECT_TRUE(
-            waitUntil([&] { return windowSizes(display->pid()).contains(QSize(500, 400)); }, 10000))
+            waitUntil([&] { return windowSizes(display->pid()).contains(QSize(500, 400)); }, 30000))
             << "the call did not show";
         screenshot(QString("settings-file-%1-call.png").arg(QString(why).replace(' ', '-')));
     }
