@@ -1,5 +1,5 @@
 #include "app/first_start.h"
-#include "app/frm_call.h"
+#include "app/main_window.h"
 #include "app/options.h"
 #include "app/status.h"
 #include "config/ini_file.h"
@@ -27,18 +27,18 @@ int main(int argc, char* argv[]) {
     platform::installKoreanFontSubstitutes();
 
     app::DrawDefaultPicturesIfNone();
-    FrmCall frmCall;
-    QObject::connect(&frmCall, &FrmCall::ended, &app, [] { QCoreApplication::exit(0); });
-    if (!frmCall.load()) {
-        if (frmCall.startError().isEmpty())
+    app::MainWindow display;
+    QObject::connect(&display, &app::MainWindow::ended, &app, [] { QCoreApplication::exit(0); });
+    if (!display.load()) {
+        if (display.startError().isEmpty())
             return 0; // another display runs
-        platform::logEvent(frmCall.startError());
+        platform::logEvent(display.startError());
         return 1;
     }
     // Only the display that holds the lock keeps the status file; what a crash in the middle of
     // a replacement left beside it can go.
     config::removeLeftoverTempFiles(app::statusFilePath());
-    app::StatusWriter status(frmCall.status(), app::statusFilePath());
+    app::StatusWriter status(display.status(), app::statusFilePath());
     std::optional<platform::ScreenBlankHold> noBlanking;
     if (QGuiApplication::platformName() == "xcb")
         noBlanking.emplace(app::stateFolder() + "/screen-saver");
@@ -46,19 +46,19 @@ int main(int argc, char* argv[]) {
     // Ended by ESC or stopped by the session, the display says so: a status file naming a
     // process that is gone tells of a crash.
     const auto markEnded = [&] {
-        frmCall.status().setEnded(QDateTime::currentDateTime());
+        display.status().setEnded(QDateTime::currentDateTime());
         status.flush();
     };
     platform::quitOnTerminateSignal([&] {
         noBlanking.reset();
         markEnded();
-        frmCall.end();
+        display.end();
     });
     // A sign of life once a minute from the screen's thread, so --status can tell a display
     // that hangs from one that has nothing to report.
     QTimer alive;
     QObject::connect(&alive, &QTimer::timeout, &app,
-                     [&] { frmCall.status().setAlive(QDateTime::currentDateTime()); });
+                     [&] { display.status().setAlive(QDateTime::currentDateTime()); });
     alive.start(app::Status::AliveIntervalMs);
     const int exitStatus = app.exec();
     markEnded();

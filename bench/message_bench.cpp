@@ -4,8 +4,9 @@
 // tick (wall-clock time, as the tick is), measured in the same run. The status file's cost is
 // the ratio of BM_TakeIns1IntoAFullTable/status:1 to status:0; that of the number waiting and
 // the estimate on screen the ratio of BM_DispatchIns1WithWaitInfo/shown:1 to shown:0.
-#include "app/frm_call.h"
+#include "app/main_window.h"
 #include "app/status.h"
+#include "app/wait_figures.h"
 #include "config/kovcall.h"
 #include "net/message_pump.h"
 #include "net/message_reception.h"
@@ -79,7 +80,7 @@ BENCHMARK(BM_StoreOneDatagram)->Arg(0)->Arg(1)->ArgName("logged")->UseRealTime()
 // The main window loaded on a clinic with rooms 1 and 2, room 1's table full, names masked on
 // the screen or shown whole.
 struct Display {
-    std::unique_ptr<FrmCall> frm;
+    std::unique_ptr<app::MainWindow> frm;
     explicit Display(bool masked) {
         QFile ini(clinic().dir.path() + "/c/dudaruvar/KovCall.ini");
         ini.open(QIODevice::WriteOnly);
@@ -87,14 +88,14 @@ struct Display {
                                                       "[개인정보보호설정]\r\n이름가림=%1\r\n")
                                         .arg(masked ? 1 : 0)));
         ini.close();
-        frm = std::make_unique<FrmCall>(nullptr, 0);
+        frm = std::make_unique<app::MainWindow>(nullptr, 0);
         frm->load();
         for (QTimer* t : frm->findChildren<QTimer*>())
             t->stop();
         for (int i = 1; i <= 300; ++i)
-            frm->SpData[0].writeRow(i, waiting::Patient{QString::fromUtf8("환자%1").arg(i),
-                                                        QString::number(i), "1", "1", timeText(i),
-                                                        "1"});
+            frm->waitingTables()[0].writeRow(i, waiting::Patient{QString::fromUtf8("환자%1").arg(i),
+                                                                 QString::number(i), "1", "1",
+                                                                 timeText(i), "1"});
     }
 };
 
@@ -124,7 +125,7 @@ void dispatchIns1s(benchmark::State& state, Display& d) {
         interpreter->MessageDispatch(message);
         ++i;
     }
-    if (d.frm->SpData[0].count() != 300)
+    if (d.frm->waitingTables()[0].count() != 300)
         state.SkipWithError("the table did not stay full");
     state.counters["pct_of_tick"] = percentOfTick();
 }
@@ -140,11 +141,11 @@ BENCHMARK(BM_DispatchIns1IntoAFullTable)->Arg(0)->Arg(1)->ArgName("masked")->Use
 // the last half hour. Compare the two runs' times.
 void BM_DispatchIns1WithWaitInfo(benchmark::State& state) {
     Display& d = display(false);
-    static const FrmCall* paced = nullptr;
+    static const app::MainWindow* paced = nullptr;
     if (paced != d.frm.get()) {
         const QDateTime now = QDateTime::currentDateTime();
         for (int k = 10; k >= 1; --k)
-            d.frm->callPace().recordCall(0, now.addSecs(-180 * k));
+            d.frm->waitFigures()->callPace().recordCall(0, now.addSecs(-180 * k));
         paced = d.frm.get();
     }
     screen::WaitInfo* info = d.frm->waitInfo();

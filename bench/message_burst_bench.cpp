@@ -10,7 +10,9 @@
 //   the drain: the display's resident memory afterwards against its idle size just before.
 //
 // Figures are counters; compare them as ratios (after/before a change, burst/alone).
-#include "app/frm_call.h"
+#include "app/call_presenter.h"
+#include "app/list_read_controller.h"
+#include "app/main_window.h"
 #include "platform/codepage.h"
 #include "screen/call_popup.h"
 #include "tests/jet/clinic_fixture.h"
@@ -88,7 +90,7 @@ public:
 // The display of a clinic with room 2 and an empty day list, started and settled.
 struct Display {
     QTemporaryDir drives;
-    std::unique_ptr<FrmCall> frm;
+    std::unique_ptr<app::MainWindow> frm;
     ShowClock popupShown;
 
     Display() {
@@ -103,7 +105,7 @@ struct Display {
         jet::MdbWriter w;
         testclinic::addListTable(w, {});
         w.save(drives.path() + "/c/Kov/List" + QDate::currentDate().toString("yyyy") + ".mdb");
-        frm = std::make_unique<FrmCall>(nullptr, 0);
+        frm = std::make_unique<app::MainWindow>(nullptr, 0);
         frm->load();
         frm->callPopup()->popup()->installEventFilter(&popupShown);
         settle(20000);
@@ -113,8 +115,8 @@ struct Display {
     bool settle(int timeoutMs) {
         return waitFor(
             [&] {
-                return frm->messageReception()->queued() == 0 && !frm->Timer4->isActive() &&
-                       !frm->readingWaitingLists() && !frm->Timer2->isActive();
+                return frm->messageReception()->queued() == 0 && !frm->callPresenter()->holding() &&
+                       !frm->listReads()->reading() && frm->messagePump()->started();
             },
             timeoutMs);
     }
@@ -132,8 +134,8 @@ struct Display {
             sendAll(port(), call);
             sent = true;
         });
-        const bool shown =
-            waitFor([&] { return sent && popupShown.shown && frm->Call.CallName == name; }, 60000);
+        const bool shown = waitFor(
+            [&] { return sent && popupShown.shown && frm->lastCall().CallName == name; }, 60000);
         sender.join();
         if (!shown)
             return std::nullopt;
@@ -166,13 +168,13 @@ void BM_ApplyBurst(benchmark::State& state) {
     for (auto _ : state) {
         if (!d.settle(60000))
             state.SkipWithError("the display did not settle");
-        d.frm->SpData[0].empty();
+        d.frm->waitingTables()[0].empty();
         net::MessageReception* reception = d.frm->messageReception();
         for (const QByteArray& m : burst)
             reception->Winsock1_DataArrival(m);
         reception->Winsock1_DataArrival(last);
         const auto start = Clock::now();
-        if (!waitFor([&] { return d.frm->SpData[0].findByCode("LAST") != 0; }, 120000))
+        if (!waitFor([&] { return d.frm->waitingTables()[0].findByCode("LAST") != 0; }, 120000))
             state.SkipWithError("the burst was not applied");
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
@@ -218,8 +220,8 @@ void BM_MemoryAfterFlood(benchmark::State& state) {
         waitFor([] { return false; }, 2000);
         const long long idle = residentKb();
         // A call whose popup stays holds the pump while the flood arrives.
-        const int popupMs = d.frm->Timer4->interval();
-        d.frm->Timer4->setInterval(600000);
+        const int popupMs = d.frm->callPresenter()->holdMs();
+        d.frm->callPresenter()->setHoldSeconds(600);
         if (!d.callAfter({}, u("홍길동")))
             state.SkipWithError("the holding call did not show");
         net::MessageReception* reception = d.frm->messageReception();
@@ -230,9 +232,8 @@ void BM_MemoryAfterFlood(benchmark::State& state) {
             waitFor([&] { return reception->queued() + reception->dropped() >= seen + 2; }, 1000);
         }
         const long long full = residentKb();
-        d.frm->Timer4->setInterval(1);
-        waitFor([&] { return !d.frm->Timer4->isActive(); }, 5000);
-        d.frm->Timer4->setInterval(popupMs);
+        d.frm->callPresenter()->endHold();
+        d.frm->callPresenter()->setHoldSeconds(popupMs / 1000);
         if (!d.settle(120000))
             state.SkipWithError("the flood was not drained");
         waitFor([] { return false; }, 2000);

@@ -58,7 +58,12 @@ QColor EdgeColour(const QImage& picture) {
 }
 
 Background::Background(const config::Settings& settings, QLabel* ImgBack, QObject* parent)
-    : QObject(parent), settings_(settings), ImgBack_(ImgBack) {}
+    : QObject(parent), settings_(settings), ImgBack_(ImgBack) {
+    tick_.setObjectName("Timer5");
+    tick_.setInterval(TickMs);
+    connect(&tick_, &QTimer::timeout, this, &Background::Timer5_Timer);
+    tick_.start();
+}
 
 void Background::setMode(const QString& mode) {
     name_ = BackgroundName(settings_.roomCount(), QString::number(settings_.templateNo),

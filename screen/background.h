@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 
 class QImage;
 class QLabel;
@@ -36,12 +37,17 @@ QPixmap FitLogo(const QPixmap& picture, const QSize& panel);
 QColor EdgeColour(const QImage& picture);
 
 // The background picture ImgBack of the main window: the picture of the screen mode, and its
-// timed change to the "_o" picture.
+// timed change to the "_o" picture on a 10-second tick (Timer5), which runs from the start.
 class Background : public QObject {
     Q_OBJECT
 public:
+    static constexpr int TickMs = 10000;
+
     // settings: the display's; its rooms and template choose the picture.
     Background(const config::Settings& settings, QLabel* ImgBack, QObject* parent = nullptr);
+
+    // Starts the 10-second tick anew (the end of start-up does).
+    void restartTicks() { tick_.start(); }
 
     // Minutes between changes (배경전환), set at start-up and after a Save; the limit is counted
     // in 10-second ticks.
@@ -69,6 +75,7 @@ private:
     long long counter_ = 0;
     long long limit_ = 0;
     QColor edgeColour_ = Qt::black;
+    QTimer tick_{this};
 };
 
 // Start-up step: shows the background, hides the call panel and the popup window (when there is

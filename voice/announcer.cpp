@@ -86,6 +86,11 @@ SoundList CallVoiceCompose(const QString& callName, const QString& callRoom,
 Announcer::Announcer(const config::Settings& settings, QTimer* timerSound, QObject* parent)
     : QObject(parent), settings_(settings),
       Timer_Sound(timerSound ? timerSound : new QTimer(this)) {
+    if (!timerSound) {
+        // The name and the interval the window was designed with.
+        Timer_Sound->setObjectName("Timer_Sound");
+        Timer_Sound->setInterval(2000);
+    }
     // An empty table would silence every call after its chime; loading twice costs nothing.
     WaveRes::SyllableTableLoad();
     connect(Timer_Sound, &QTimer::timeout, this, &Announcer::Timer_Sound_Timer);

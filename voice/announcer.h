@@ -50,9 +50,8 @@ SoundList CallVoiceCompose(const QString& callName, const QString& callRoom,
 class Announcer : public QObject {
     Q_OBJECT
 public:
-    // Drives timerSound (the main window's Timer_Sound), or a timer of its own when none is
-    // given, and plays on the display's sound channel. settings: the display's, read at each
-    // call.
+    // Drives timerSound, or a timer of its own (Timer_Sound) when none is given, and plays on the
+    // display's sound channel. settings: the display's, read at each call.
     explicit Announcer(const config::Settings& settings, QTimer* timerSound = nullptr,
                        QObject* parent = nullptr);
 

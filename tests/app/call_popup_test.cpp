@@ -1,4 +1,7 @@
-#include "app/frm_call.h"
+#include "app/call_presenter.h"
+#include "app/main_window.h"
+#include "app/screen_modes.h"
+#include "app/startup_sequence.h"
 #include "pictures/default_pictures.h"
 #include "platform/codepage.h"
 #include "screen/call_popup.h"
@@ -35,25 +38,22 @@ struct TimerStateWhenShown : QObject {
 // The main window loaded from settings, without its start-up stage, ready for calls.
 class CallPopupTest : public ::testing::Test {
 protected:
-    std::unique_ptr<FrmCall> display(const char* settings) {
+    std::unique_ptr<app::MainWindow> display(const char* settings) {
         drives.write("c/dudaruvar/KovCall.ini", platform::toCp949(u(settings)));
-        auto w = std::make_unique<FrmCall>();
+        auto w = std::make_unique<app::MainWindow>();
         EXPECT_TRUE(w->load());
-        w->Timer2->stop();
-        w->Timer4->stop();
-        w->Timer6->stop();
+        w->startup()->skip();
+        w->callPresenter()->endHold();
         w->show();
         return w;
     }
-    void call(FrmCall& w, const char* name, const char* room) {
-        w.Call.CallName = u(name);
-        w.Call.CallRoom = u(room);
-        w.CallPopupShow();
+    void call(app::MainWindow& w, const char* name, const char* room) {
+        w.callPresenter()->present(u(name), u(room));
     }
-    static QLabel* popupLabel(FrmCall& w, const char* name) {
+    static QLabel* popupLabel(app::MainWindow& w, const char* name) {
         return w.callPopup()->popup()->findChild<QLabel*>(name);
     }
-    static QLabel* panelLabel(FrmCall& w, const char* name) {
+    static QLabel* panelLabel(app::MainWindow& w, const char* name) {
         return w.callPopup()->pnlCall()->findChild<QLabel*>(name);
     }
     testenv::Drives drives;
@@ -77,8 +77,9 @@ TEST_F(CallPopupTest, PopupShowsFourCharactersOfTheNameAndTheRoomNumber) {
         auto w = display(c.rooms);
         // The re-read timer runs; the call holds it off while the popup appears and starts it
         // anew afterwards.
-        ASSERT_TRUE(w->Timer8->isActive());
-        TimerStateWhenShown watch(w->Timer8);
+        QTimer* periodicRead = w->findChild<QTimer*>("Timer8");
+        ASSERT_TRUE(periodicRead->isActive());
+        TimerStateWhenShown watch(periodicRead);
         w->callPopup()->popup()->installEventFilter(&watch);
         call(*w, c.name, c.room);
         w->callPopup()->popup()->removeEventFilter(&watch);
@@ -89,9 +90,9 @@ TEST_F(CallPopupTest, PopupShowsFourCharactersOfTheNameAndTheRoomNumber) {
         EXPECT_EQ(popupLabel(*w, "lblCallNm")->text(), u(c.shownName));
         EXPECT_EQ(popupLabel(*w, "lblCallJin")->text(), u(c.shownRoom));
         EXPECT_EQ(popup->size(), QSize(500, 400));
-        EXPECT_TRUE(w->Timer4->isActive());
-        EXPECT_TRUE(w->Timer8->isActive()) << "Timer8 was not restarted";
-        w->Timer4->stop();
+        EXPECT_TRUE(w->callPresenter()->holding());
+        EXPECT_TRUE(periodicRead->isActive()) << "Timer8 was not restarted";
+        w->callPresenter()->endHold();
         w.reset();
         drives.write("c/dudaruvar/KovCall.ini", {});
     }
@@ -116,7 +117,7 @@ TEST_F(CallPopupTest, OverTheTickerThePanelTakesTheTickersPlaceUntilTimer4) {
     EXPECT_FALSE(w->callPopup()->popup()->isVisible());
 
     // Timer4's end gives the ticker back and lets the pump go on.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer4->isActive(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->callPresenter()->holding(); }, 3000));
     EXPECT_TRUE(ticker->isVisible());
     EXPECT_FALSE(panel->isVisible());
     EXPECT_FALSE(w->messagePump()->paused());
@@ -129,7 +130,7 @@ TEST_F(CallPopupTest, NotShownTheCallOnlyGoesOn) {
     call(*w, "홍길동", "2");
     EXPECT_FALSE(w->callPopup()->popup()->isVisible());
     EXPECT_FALSE(w->callPopup()->pnlCall()->isVisible());
-    EXPECT_FALSE(w->Timer4->isActive());
+    EXPECT_FALSE(w->callPresenter()->holding());
     EXPECT_FALSE(w->messagePump()->paused());
 }
 
@@ -257,7 +258,7 @@ TEST_P(CallPlacement, NameAndRoomShowWholeInsideThePicture) {
                              popupKeys;
     auto w = display(settings.toUtf8().constData());
     if (QString(c.where) == "channel")
-        w->MenuModeSwitch();
+        w->screenModes()->switchMode();
     call(*w, c.name, c.room);
 
     QWidget* parent = QString(c.where) == "popup"
@@ -289,7 +290,7 @@ TEST_P(CallPlacement, NameAndRoomShowWholeInsideThePicture) {
     EXPECT_TRUE(w->mask().isEmpty() || w->mask().contains(onWindow))
         << "picture at " << onWindow.x() << "," << onWindow.y();
     const QRegion opening = w->mask();
-    w->Timer4->stop();
+    w->callPresenter()->endHold();
     w->callPopup()->hide();
     // Once the call has gone the TV picture shows through again.
     EXPECT_EQ(w->mask(), screen::WindowShape(2, 1, QString(c.where) == "channel"));
@@ -322,7 +323,7 @@ TEST_F(CallPopupTest, LabelsKeepTheirWrittenPlacesWhereTheTextFits) {
     // Written: name (30, 120) 1635 wide, room number (2400, 90) 330 wide, right-aligned.
     EXPECT_EQ(panelLabel(*w, "lblCallNm")->geometry().right(), 2 + 109 - 1);
     EXPECT_EQ(panelLabel(*w, "lblCallJin")->geometry().right(), 160 + 22 - 1);
-    w->Timer4->stop();
+    w->callPresenter()->endHold();
     w.reset();
     w = display("[진료실설정]\r\n진료실1=1\r\n진료실2=1\r\n");
     call(*w, "홍길", "8");

@@ -1,5 +1,7 @@
-#include "app/frm_call.h"
-#include "app/frm_initialize.h"
+#include "app/call_presenter.h"
+#include "app/main_window.h"
+#include "app/startup_sequence.h"
+#include "app/startup_window.h"
 #include "config/kovcall.h"
 #include "config/settings.h"
 #include "platform/codepage.h"
@@ -43,14 +45,19 @@ private:
     const QElapsedTimer& clock_;
 };
 
+// A timer of the window by the name it was designed with.
+QTimer* timer(const app::MainWindow& w, const char* name) {
+    return w.findChild<QTimer*>(name);
+}
+
 class MainWindow : public ::testing::Test {
 protected:
     void settings(const char* text) {
         drives.write("c/dudaruvar/KovCall.ini", platform::toCp949(u(text)));
     }
     QString onDisk() { return platform::fromCp949(drives.read("c/DudAruvAR/KovCall.ini")); }
-    std::unique_ptr<FrmCall> load() {
-        auto w = std::make_unique<FrmCall>();
+    std::unique_ptr<app::MainWindow> load() {
+        auto w = std::make_unique<app::MainWindow>();
         EXPECT_TRUE(w->load());
         w->show();
         return w;
@@ -91,11 +98,12 @@ TEST_F(MainWindow, TimersHaveTheirIntervalsAndStartRules) {
         QTimer* timer;
         int interval;
         bool running;
-    } cases[] = {{w->Timer2, 100, true},   {w->findChild<QTimer*>("Timer3"), 100, false},
-                 {w->Timer4, 7000, true},  {w->Timer5, 10000, true},
-                 {w->Timer6, 3000, true},  {w->findChild<QTimer*>("Timer7"), 3000, true},
-                 {w->Timer8, 60000, true}, {w->Timer_Sound, 2000, false}};
+    } cases[] = {{timer(*w, "Timer2"), 100, true},   {timer(*w, "Timer3"), 100, false},
+                 {timer(*w, "Timer4"), 7000, true},  {timer(*w, "Timer5"), 10000, true},
+                 {timer(*w, "Timer6"), 3000, true},  {timer(*w, "Timer7"), 3000, true},
+                 {timer(*w, "Timer8"), 60000, true}, {timer(*w, "Timer_Sound"), 2000, false}};
     for (const auto& c : cases) {
+        ASSERT_NE(c.timer, nullptr);
         EXPECT_EQ(c.timer->interval(), c.interval) << c.timer->objectName().toStdString();
         EXPECT_EQ(c.timer->isActive(), c.running) << c.timer->objectName().toStdString();
     }
@@ -112,9 +120,9 @@ TEST_F(MainWindow, PopupTimeOutsideWhatTheTimerCanHoldIsKeptInRange) {
         QDir().mkpath(fresh.path("c/dudaruvar"));
         fresh.write("c/dudaruvar/KovCall.ini",
                     platform::toCp949(u("[전환시간설정]\r\n화면대기=") + c.value + "\r\n"));
-        FrmCall w;
+        app::MainWindow w;
         ASSERT_TRUE(w.load());
-        EXPECT_EQ(w.Timer4->interval(), c.interval) << c.value;
+        EXPECT_EQ(w.callPresenter()->holdMs(), c.interval) << c.value;
     }
 }
 
@@ -138,12 +146,12 @@ TEST_F(MainWindow, OddNumbersFromADamagedFileAreHeldToWhatTheirUseTakes) {
                                         "배경전환=%1\r\n화면대기=%1\r\n[환자리스트설정]\r\n"
                                         "글자크기=%1\r\n[진료실설정]\r\n진료실1=1\r\n")
                                           .arg(c.value)));
-        FrmCall w;
+        app::MainWindow w;
         ASSERT_TRUE(w.load());
         SCOPED_TRACE(c.value);
         EXPECT_EQ(w.findChild<screen::Ticker*>("pnlHosInfo")->speed(), c.tickerSpeed);
         EXPECT_EQ(w.background()->limit(), c.changeLimit);
-        EXPECT_EQ(w.Timer4->interval(), c.popupInterval);
+        EXPECT_EQ(w.callPresenter()->holdMs(), c.popupInterval);
         const QFont name = w.roomPanels()->lblNm(101)->font();
         EXPECT_GT(name.pointSizeF(), 0);
         EXPECT_LE(QFontMetrics(name).height(), c.largestNameHeight);
@@ -162,7 +170,7 @@ TEST_F(MainWindow, WhatAWriteCutShortLeftBesideTheSettingsGoesAtStart) {
 TEST_F(MainWindow, ALockThatCannotBeTakenIsAnErrorNotASecondDisplay) {
     // The program folder's place is taken by a file.
     drives.write("c/dudaruvar", "not a folder");
-    FrmCall w;
+    app::MainWindow w;
     EXPECT_FALSE(w.load());
     EXPECT_TRUE(w.startError().contains("kovcall.lock")) << w.startError().toStdString();
     for (QTimer* t : w.findChildren<QTimer*>())
@@ -173,7 +181,7 @@ TEST_F(MainWindow, StartupStageShowsTheStartupWindowThenTheMainWindow) {
     settings("[FormSet]\r\nLeft=-15360\r\nTop=0\r\n");
     auto w = load();
     EXPECT_EQ(w->pos(), QPoint(-1024, 0));
-    QPointer<FrmInitialize> init = w->initializeWindow();
+    QPointer<app::StartupWindow> init = w->startup()->window();
     ASSERT_TRUE(init);
     // Centred over where the main window stands, one screen to the left.
     EXPECT_EQ(init->pos(), QPoint(-1024 + (1024 - 550) / 2, (768 - 394) / 2));
@@ -202,7 +210,7 @@ TEST_F(MainWindow, StartupStageShowsTheStartupWindowThenTheMainWindow) {
 TEST_F(MainWindow, EscapeSavesThePositionOnTheFirstExit) {
     settings("[FormSet]\r\nLeft=1500\r\nTop=-300\r\n");
     auto w = load();
-    QSignalSpy ended(w.get(), &FrmCall::ended);
+    QSignalSpy ended(w.get(), &app::MainWindow::ended);
     QTest::keyClick(w.get(), Qt::Key_Escape);
     EXPECT_EQ(ended.count(), 1);
     const config::SettingsFile file = config::SettingsFile::read();
@@ -231,8 +239,8 @@ TEST_F(MainWindow, KeysAreIgnoredWhileTheSettingsDialogIsOpen) {
     bool sawDialog = false;
     QTimer::singleShot(100, [&] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        sawDialog = dialog && w->CallSetShow;
-        QSignalSpy ended(w.get(), &FrmCall::ended);
+        sawDialog = dialog && w->settingsDialogOpen();
+        QSignalSpy ended(w.get(), &app::MainWindow::ended);
         for (int key : {Qt::Key_F2, Qt::Key_F5, Qt::Key_F12, Qt::Key_Escape})
             QTest::keyClick(w.get(), Qt::Key(key));
         EXPECT_EQ(ended.count(), 0);
@@ -242,7 +250,7 @@ TEST_F(MainWindow, KeysAreIgnoredWhileTheSettingsDialogIsOpen) {
     });
     QTest::keyClick(w.get(), Qt::Key_F2);
     EXPECT_TRUE(sawDialog);
-    EXPECT_FALSE(w->CallSetShow);
+    EXPECT_FALSE(w->settingsDialogOpen());
     QTest::keyClick(w.get(), Qt::Key_F12);
     EXPECT_NE(button->text(), caption);
 }
@@ -254,7 +262,7 @@ TEST_F(MainWindow, DraggingTheBackgroundMovesTheWindow) {
     } cases[] = {{"0", true}, {"", true}, {"1", false}};
     for (const auto& c : cases) {
         settings((std::string("[FormSet]\r\nsw=") + c.sw + "\r\n").c_str());
-        FrmCall w;
+        app::MainWindow w;
         ASSERT_TRUE(w.load());
         w.show();
         QWidget* back = w.findChild<QWidget*>("ImgBack");
@@ -282,7 +290,7 @@ TEST_F(MainWindow, DraggingTheBackgroundMovesTheWindow) {
 TEST_F(MainWindow, SecondInstanceEndsAtItsLoadStep) {
     auto first = load();
     const QByteArray before = drives.read("c/dudaruvar/KovCall.ini");
-    FrmCall second;
+    app::MainWindow second;
     EXPECT_FALSE(second.load());
     EXPECT_TRUE(second.startError().isEmpty()); // not an error: the display runs already
     EXPECT_EQ(drives.read("c/dudaruvar/KovCall.ini"), before);

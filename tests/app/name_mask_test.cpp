@@ -1,6 +1,9 @@
 // Private names on the display: every element that shows a patient's name shows it masked when
 // the settings ask for it, and whole when they do not.
-#include "app/frm_call.h"
+#include "app/call_presenter.h"
+#include "app/list_read_controller.h"
+#include "app/main_window.h"
+#include "app/startup_sequence.h"
 #include "config/kovcall.h"
 #include "platform/codepage.h"
 #include "screen/call_popup.h"
@@ -41,10 +44,11 @@ protected:
     void display(const QString& extra) {
         w.reset();
         drives.write("c/dudaruvar/KovCall.ini", platform::toCp949(u(TwoRooms) + extra));
-        w = std::make_unique<FrmCall>(nullptr, 0);
+        w = std::make_unique<app::MainWindow>(nullptr, 0);
         ASSERT_TRUE(w->load());
-        for (QTimer* t : {w->Timer2, w->Timer4, w->Timer6, w->Timer8})
-            t->stop();
+        w->startup()->skip();
+        w->callPresenter()->endHold();
+        w->listReads()->holdPeriodicRead();
         w->show();
     }
     void message(const QString& text) { w->messageInterpreter()->MessageDispatch(text); }
@@ -57,7 +61,7 @@ protected:
     QLabel* panelName() const { return w->callPopup()->pnlCall()->findChild<QLabel*>("lblCallNm"); }
 
     testenv::Drives drives;
-    std::unique_ptr<FrmCall> w;
+    std::unique_ptr<app::MainWindow> w;
 };
 
 struct Name {
@@ -194,7 +198,7 @@ TEST_F(NameMask, AfterASaveInTheDialogNoWholeNameIsLeftOnScreen) {
 
     // The save puts the call away and empties the lists for the read it starts (no database
     // here); what comes next shows masked.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->readingWaitingLists(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->listReads()->reading(); }, 10000));
     EXPECT_FALSE(w->callPopup()->popup()->isVisible());
     EXPECT_FALSE(w->callPopup()->pnlCall()->isVisible());
     for (int p = 1; p <= 2; ++p) {

@@ -1,7 +1,9 @@
 // The display under openbox, the window manager of LXDE, on an X server of the test's own (see
 // CMakeLists.txt): a held ESC on the settings dialog and on the message window, a minimised
 // dialog, and a new site's first start on a television.
-#include "app/frm_call.h"
+#include "app/list_read_controller.h"
+#include "app/main_window.h"
+#include "app/startup_sequence.h"
 #include "config/kovcall.h"
 #include "confirm/frm_msg.h"
 #include "platform/codepage.h"
@@ -15,7 +17,9 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
@@ -167,16 +171,15 @@ protected:
         testclinic::addListTable(day, {});
         day.save(drives_.path("c/Kov/List" + QDate::currentDate().toString("yyyy") + ".mdb"));
 
-        display_ = std::make_unique<FrmCall>(nullptr, 0);
-        QObject::connect(display_.get(), &FrmCall::ended, [this] { ended_ = true; });
+        display_ = std::make_unique<app::MainWindow>(nullptr, 0);
+        QObject::connect(display_.get(), &app::MainWindow::ended, [this] { ended_ = true; });
         ASSERT_TRUE(display_->load());
-        display_->Timer2->stop();
-        display_->Timer6->stop();
+        display_->startup()->skip();
         display_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(display_.get()));
         // Where the start would have read the lists first, no read is running when F2 comes.
-        display_->rereadWaitingLists();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !display_->readingWaitingLists(); }, 20000));
+        display_->listReads()->reread();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !display_->listReads()->reading(); }, 20000));
         ASSERT_EQ(display_->findChild<QMessageBox*>("readErrorBox"), nullptr);
         watch_ = std::make_unique<KeyWatch>(); // after the display's own filters: it sees all
     }
@@ -226,7 +229,7 @@ protected:
     static inline QString missing_;
     testenv::Drives drives_;
     QProcess hold_;
-    std::unique_ptr<FrmCall> display_;
+    std::unique_ptr<app::MainWindow> display_;
     std::unique_ptr<KeyWatch> watch_;
     bool ended_ = false;
 };
@@ -253,7 +256,7 @@ TEST_F(UnderOpenbox, EscapeHeldOnTheSettingsDialogClosesItAndLeavesTheDisplayRun
     EXPECT_TRUE(dialog.isNull() || !dialog->isVisible()) << "ESC closes the dialog";
     EXPECT_FALSE(ended_) << "the repeats of a held ESC ended the display";
     EXPECT_TRUE(mapped(display_.get()));
-    EXPECT_FALSE(display_->CallSetShow);
+    EXPECT_FALSE(display_->settingsDialogOpen());
 
     // A fresh press still ends it.
     run("xdotool", {"windowactivate", "--sync", hex(display_->winId())});
@@ -281,7 +284,7 @@ TEST_F(UnderOpenbox, EscapeHeldOnTheMessageWindowClosesOnlyIt) {
                        dialogOpenAfter = dialog && dialog->isVisible();
                        messageGone = !QApplication::activeModalWidget() ||
                                      !qobject_cast<frmMsg*>(QApplication::activeModalWidget());
-                       displayKeptKeys = display_->CallSetShow;
+                       displayKeptKeys = display_->settingsDialogOpen();
                        screenshot("held-escape-message.png");
                        if (dialog)
                            QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);

@@ -1,4 +1,6 @@
-#include "app/frm_call.h"
+#include "app/call_presenter.h"
+#include "app/main_window.h"
+#include "app/startup_sequence.h"
 #include "config/kovcall.h"
 #include "platform/codepage.h"
 #include "screen/call_popup.h"
@@ -26,7 +28,7 @@ namespace {
 class MainWindow : public testing::Test {
 protected:
     testenv::Drives drives;
-    std::unique_ptr<FrmCall> frm;
+    std::unique_ptr<app::MainWindow> frm;
 
     void SetUp() override {
         drives.write("c/dudaruvar/KovCall.ini",
@@ -40,14 +42,14 @@ protected:
         KovCall::IniPath.clear();
     }
     void load(quint16 port = 0) {
-        frm = std::make_unique<FrmCall>(nullptr, port);
+        frm = std::make_unique<app::MainWindow>(nullptr, port);
         ASSERT_TRUE(frm->load());
     }
     void send(const char* message) {
         nettest::sendDatagrams(frm->messageReception()->boundPort(),
                                {platform::toCp949(QString::fromUtf8(message))});
     }
-    bool listed(const char* code) { return frm->SpData[0].findByCode(code) != 0; }
+    bool listed(const char* code) { return frm->waitingTables()[0].findByCode(code) != 0; }
 };
 
 } // namespace
@@ -55,18 +57,18 @@ protected:
 TEST_F(MainWindow, AppliesMessagesFromItsSocketAndKeepsTheCall) {
     load();
     ASSERT_NE(frm->messageReception()->boundPort(), 0);
-    auto* address = frm->initializeWindow()->findChild<QLabel*>("lblMyIp");
+    auto* address = frm->startup()->window()->findChild<QLabel*>("lblMyIp");
     ASSERT_NE(address, nullptr);
     EXPECT_EQ(address->text(), net::MessageReception::localAddress());
 
     send("<1^Ins1^123^홍길동^1^2^093015^1>");
     ASSERT_TRUE(waitUntil([&] { return listed("123"); }));
-    EXPECT_EQ(frm->SpData[0].cell(1, waiting::Room), "2");
+    EXPECT_EQ(frm->waitingTables()[0].cell(1, waiting::Room), "2");
 
     send("<1^Call^123^홍길동^1^0-2^093015^1|>");
     ASSERT_TRUE(waitUntil([&] { return !listed("123"); }));
-    EXPECT_EQ(frm->Call.CallName, QString::fromUtf8("홍길동"));
-    EXPECT_EQ(frm->Call.CallRoom, "2");
+    EXPECT_EQ(frm->lastCall().CallName, QString::fromUtf8("홍길동"));
+    EXPECT_EQ(frm->lastCall().CallRoom, "2");
 }
 
 TEST_F(MainWindow, EmptiesACurrentPatientBoxOnlyWhenItShowsTheLeavingPatient) {
@@ -88,24 +90,24 @@ TEST_F(MainWindow, EmptiesACurrentPatientBoxOnlyWhenItShowsTheLeavingPatient) {
 
 TEST_F(MainWindow, HoldsMessagesWhileTheCallPopupTimerRunsAndGoesOnAfterIt) {
     load();
-    // Stands in for the popup of the call, which starts Timer4 (here 3 seconds).
+    // Stands in for the popup of the call, which holds the messages (here 3 seconds).
     QObject::connect(frm->messageInterpreter(), &net::MessageInterpreter::drawRoomList,
                      [this](int, int, const QString& mode) {
                          if (mode == "Call")
-                             frm->Timer4->start();
+                             frm->callPresenter()->holdMessages();
                      });
-    ASSERT_TRUE(waitUntil([&] { return !frm->Timer4->isActive(); })); // the start-up period
+    ASSERT_TRUE(waitUntil([&] { return !frm->callPresenter()->holding(); })); // the start-up period
     send("<1^Ins1^1^홍길동^1^2^090000^1>");
     send("<1^Call^1^홍길동^1^0-2^090000^1|>");
-    ASSERT_TRUE(waitUntil([&] { return frm->Timer4->isActive(); }));
+    ASSERT_TRUE(waitUntil([&] { return frm->callPresenter()->holding(); }));
     send("<1^Ins1^2^김영희^1^2^090001^1>");
     ASSERT_TRUE(waitUntil([&] { return frm->messageReception()->queued() == 1; }));
-    ASSERT_TRUE(frm->Timer4->isActive());
+    ASSERT_TRUE(frm->callPresenter()->holding());
     EXPECT_FALSE(listed("2"));
     EXPECT_TRUE(frm->messagePump()->paused());
 
     ASSERT_TRUE(waitUntil([&] { return listed("2"); }));
-    EXPECT_FALSE(frm->Timer4->isActive());
+    EXPECT_FALSE(frm->callPresenter()->holding());
 }
 
 TEST_F(MainWindow, ToldOnceWhenThePortIsTakenAndWorksOn) {

@@ -2,7 +2,10 @@
 // a slow helper, bursts and a flood of messages. A call shows whatever the databases do and
 // whatever came before it, and nothing a message did is lost when the read lands; what a burst
 // made the display drop, a read after it repairs.
-#include "app/frm_call.h"
+#include "app/call_presenter.h"
+#include "app/list_read_controller.h"
+#include "app/main_window.h"
+#include "app/message_effects.h"
 #include "config/kovcall.h"
 #include "jet/reader.h"
 #include "platform/codepage.h"
@@ -47,7 +50,7 @@ long long residentKb() {
 class Reads : public testing::Test {
 protected:
     testenv::Drives drives;
-    std::unique_ptr<FrmCall> frm;
+    std::unique_ptr<app::MainWindow> frm;
     const QString year = QDate::currentDate().toString("yyyy");
     const QString today = QDate::currentDate().toString("yyyyMMdd");
     QStringList taken; // every message the pump handed on, in order
@@ -78,8 +81,8 @@ protected:
     }
 
     void load(const QString& helper, int timeoutMs) {
-        frm = std::make_unique<FrmCall>(nullptr, 0);
-        frm->setListReader(helper, timeoutMs);
+        frm = std::make_unique<app::MainWindow>(nullptr, 0);
+        frm->listReads()->setReader(helper, timeoutMs);
         QObject::connect(frm->messagePump(), &net::MessagePump::messageTaken,
                          [this](const QString& m) { taken << m; });
         ASSERT_TRUE(frm->load());
@@ -90,7 +93,8 @@ protected:
     void settle() {
         ASSERT_TRUE(waitUntil([&] { return frm->messagePump()->started(); }, 5000));
         ASSERT_TRUE(waitUntil(
-            [&] { return !frm->readingWaitingLists() && !frm->Timer4->isActive(); }, 20000));
+            [&] { return !frm->listReads()->reading() && !frm->callPresenter()->holding(); },
+            20000));
     }
 
     void send(const QString& message) {
@@ -98,14 +102,14 @@ protected:
     }
     QStringList codes() const {
         QStringList out;
-        const waiting::WaitTable& t = frm->SpData[0];
+        const waiting::WaitTable& t = frm->waitingTables()[0];
         for (int r = 1; r <= t.count(); ++r)
             out << t.cell(r, waiting::Code) + '@' + t.cell(r, waiting::Time);
         return out;
     }
-    bool listed(const QString& code) const { return frm->SpData[0].findByCode(code) != 0; }
+    bool listed(const QString& code) const { return frm->waitingTables()[0].findByCode(code) != 0; }
     bool callShown(const char* name) const {
-        return frm->Call.CallName == u(name) && frm->callPopup()->popup()->isVisible();
+        return frm->lastCall().CallName == u(name) && frm->callPopup()->popup()->isVisible();
     }
     // The messages of the daily log after its first `from` lines.
     QStringList loggedMessages(qsizetype from = 0) const {
@@ -117,14 +121,13 @@ protected:
     }
     // Holds the pump behind the popup of a call that stays until endHold().
     void hold() {
-        frm->Timer4->setInterval(600000);
+        frm->callPresenter()->setHoldSeconds(600);
         send(u("<1^Call^H1^대기환자^1^0-2^000000^1|>"));
         ASSERT_TRUE(waitUntil([&] { return callShown("대기환자"); }, 10000));
     }
     void endHold() {
-        frm->Timer4->setInterval(1);
-        ASSERT_TRUE(waitUntil([&] { return !frm->Timer4->isActive(); }));
-        frm->Timer4->setInterval(3000);
+        frm->callPresenter()->endHold();
+        frm->callPresenter()->setHoldSeconds(3);
     }
     QString readError() const {
         auto* box = frm->findChild<QMessageBox*>("readErrorBox");
@@ -142,11 +145,11 @@ TEST_F(Reads, ACallShowsAtOnceWhileTheDayListDoesNotAnswer) {
     testenv::StderrCapture err;
     // The read's time limit leaves the call ample time to show while the read still hangs.
     load(helper(), 15000);
-    ASSERT_TRUE(waitUntil([&] { return frm->readingWaitingLists(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return frm->listReads()->reading(); }, 5000));
 
     send(u(CallMessage));
     ASSERT_TRUE(waitUntil([&] { return callShown("홍길동"); }, 12000));
-    EXPECT_TRUE(frm->readingWaitingLists()) << "the call waited for the read";
+    EXPECT_TRUE(frm->listReads()->reading()) << "the call waited for the read";
 
     // The read gives up at its time limit and says which file did not answer, on the screen
     // and, with a time stamp, on standard error.
@@ -206,15 +209,15 @@ TEST_F(Reads, TheDisplayTakesMessagesThroughoutAReadOfADamagedFile) {
     if (!testclinic::writeLoopingDatabase(listFile()))
         GTEST_SKIP() << testenv::sharedTestDataMissing(testclinic::LoopingSample);
     load(helper(), 8000);
-    ASSERT_TRUE(waitUntil([&] { return frm->readingWaitingLists(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return frm->listReads()->reading(); }, 5000));
     // The start-up period holds the pump as a popup does; the read goes on meanwhile.
-    ASSERT_TRUE(waitUntil([&] { return !frm->Timer4->isActive(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !frm->callPresenter()->holding(); }, 5000));
     int duringRead = 0;
     for (int i = 1; i <= 5; ++i) {
         const QString code = QString("P%1").arg(i);
         send(u("<1^Ins1^%1^환자^1^2^09000%2^1>").arg(code).arg(i));
         ASSERT_TRUE(waitUntil([&] { return listed(code); }, 2000)) << code.toStdString();
-        duringRead += frm->readingWaitingLists();
+        duringRead += frm->listReads()->reading();
     }
     EXPECT_EQ(duringRead, 5);
     ASSERT_TRUE(waitUntil([&] { return !readError().isEmpty(); }, 15000));
@@ -241,7 +244,7 @@ TEST_F(Reads, MessagesAppliedDuringASlowReadAreAllThereInOrderAfterIt) {
     QObject::connect(frm->messageInterpreter(), &net::MessageInterpreter::drawRoomList,
                      [&](int, int, const QString& mode) { popups += mode == "Call"; });
 
-    frm->rereadWaitingLists();
+    frm->listReads()->reread();
     const QStringList messages = {
         u("<1^Ins1^X1^환자^1^2^083000^1>"), u("<1^Ins1^X2^환자^1^2^073000^1>"),
         u("<1^Del^A2^환자^1^2^090000^1>"),  u("<1^Ins1^X1^환자^1^2^093000^1>"),
@@ -251,9 +254,9 @@ TEST_F(Reads, MessagesAppliedDuringASlowReadAreAllThereInOrderAfterIt) {
     const QStringList expected = {"X2@073000", "A1@080000", "X1@093000"};
     ASSERT_TRUE(waitUntil([&] { return codes() == expected; }, 3000))
         << codes().join(' ').toStdString();
-    EXPECT_TRUE(frm->readingWaitingLists()) << "the messages waited for the read";
+    EXPECT_TRUE(frm->listReads()->reading()) << "the messages waited for the read";
 
-    ASSERT_TRUE(waitUntil([&] { return !frm->readingWaitingLists(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !frm->listReads()->reading(); }, 20000));
     EXPECT_EQ(codes(), expected);
     EXPECT_EQ(taken.mid(taken.size() - messages.size()), messages);
     EXPECT_EQ(popups, 1); // the call's popup is not shown again when the read lands
@@ -289,7 +292,7 @@ TEST_F(Reads, ACallBehindFiveThousandQueuedMessagesShowsAfterEveryOneOfThemInOrd
     QStringList shown, drawn;
     for (int row = 1; row <= 10; ++row)
         shown << frm->roomPanels()->lblNm(200 + row)->text();
-    frm->RoomListDraw(0, 2, "Ins1");
+    frm->messageEffects()->drawList(0, 2, "Ins1");
     for (int row = 1; row <= 10; ++row)
         drawn << frm->roomPanels()->lblNm(200 + row)->text();
     EXPECT_EQ(shown, drawn);

@@ -1,6 +1,9 @@
 // The number waiting and the estimated wait on the main window, kept by the messages of its
 // socket and by the lists it draws.
-#include "app/frm_call.h"
+#include "app/list_read_controller.h"
+#include "app/main_window.h"
+#include "app/message_effects.h"
+#include "app/wait_figures.h"
 #include "config/kovcall.h"
 #include "platform/codepage.h"
 #include "screen/wait_info.h"
@@ -25,7 +28,7 @@ QString u(const char* s) {
 class WaitInfoWindow : public testing::Test {
 protected:
     testenv::Drives drives;
-    std::unique_ptr<FrmCall> frm;
+    std::unique_ptr<app::MainWindow> frm;
 
     void TearDown() override {
         frm.reset();
@@ -38,10 +41,10 @@ protected:
                                          "[호출화면보일부분설정]\r\n호출화면보일부분2=True\r\n"
                                          "[대기정보설정]\r\n표시=") +
                                        shown + "\r\n"));
-        frm = std::make_unique<FrmCall>(nullptr, 0);
+        frm = std::make_unique<app::MainWindow>(nullptr, 0);
         ASSERT_TRUE(frm->load());
         // The lists come from the messages alone.
-        frm->Timer8->stop();
+        frm->listReads()->holdPeriodicRead();
     }
     void send(const char* message) {
         nettest::sendDatagrams(frm->messageReception()->boundPort(),
@@ -61,10 +64,11 @@ protected:
         int row = 0;
         for (const char* s : states) {
             ++row;
-            frm->SpData[0].writeRow(row, waiting::Patient{u("환자"), QString("R%1").arg(row), "1",
-                                                          "1", QString("08%1000").arg(row), s});
+            frm->waitingTables()[0].writeRow(
+                row, waiting::Patient{u("환자"), QString("R%1").arg(row), "1", "1",
+                                      QString("08%1000").arg(row), s});
         }
-        frm->RoomListDraw(0, 1, "Ins1");
+        frm->messageEffects()->drawList(0, 1, "Ins1");
     }
 };
 
@@ -101,8 +105,8 @@ TEST_F(WaitInfoWindow, ShowsTheEstimateFromTheThirdCallOn) {
     const QDateTime now = QDateTime::currentDateTime();
     if (now.time() < QTime(0, 11))
         GTEST_SKIP() << "the earlier calls would be yesterday's";
-    frm->callPace().recordCall(0, now.addSecs(-600));
-    frm->callPace().recordCall(0, now.addSecs(-300));
+    frm->waitFigures()->callPace().recordCall(0, now.addSecs(-600));
+    frm->waitFigures()->callPace().recordCall(0, now.addSecs(-300));
     send("<1^Call^R1^환자^1^0-1^081000^1|>");
     // Two waiting (R3, R4) at 5 minutes each.
     ASSERT_TRUE(waitUntil([&] { return text(1) == u("대기 2명\n약 10분"); }))

@@ -1,7 +1,10 @@
 // The display fitted to a television larger than its 1024 x 768 design ([화면크기설정] 화면맞춤),
 // on an X server of the television's size (see CMakeLists.txt): what the server holds and where
 // the elements stand, against the design's tables scaled by one factor.
-#include "app/frm_call.h"
+#include "app/call_presenter.h"
+#include "app/main_window.h"
+#include "app/screen_modes.h"
+#include "app/startup_sequence.h"
 #include "config/kovcall.h"
 #include "config/settings.h"
 #include "platform/codepage.h"
@@ -109,15 +112,14 @@ protected:
 
     // A main window loaded from the settings, with the default pictures, shown without its
     // start-up stage.
-    std::unique_ptr<FrmCall> display(const QString& settings) {
+    std::unique_ptr<app::MainWindow> display(const QString& settings) {
         drives.reset();
         drives = std::make_unique<testenv::Drives>();
         drives->write("c/dudaruvar/KovCall.ini", platform::toCp949(settings));
         pictures::WriteDefaultSet(platform::localPath("C:\\DudAruvAR\\background"));
-        auto w = std::make_unique<FrmCall>();
+        auto w = std::make_unique<app::MainWindow>();
         EXPECT_TRUE(w->load());
-        w->Timer2->stop();
-        w->Timer6->stop();
+        w->startup()->skip();
         w->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
         return w;
@@ -165,7 +167,7 @@ TEST_F(FitX11, TheServerHoldsEveryShapeScaledWithTheEdgesCovered) {
             };
             ASSERT_TRUE(QTest::qWaitFor(fits, 2000))
                 << c.rooms << "/" << c.t << (channel ? " channel" : " bar");
-            w->MenuModeSwitch();
+            w->screenModes()->switchMode();
         }
     }
 }
@@ -206,7 +208,7 @@ TEST_F(FitX11, EveryElementStandsWhereTheDesignPutsItScaled) {
                          fit.onUnits(13725, 9795, 1400, 1400)));
         auto* ticker = w->findChild<screen::Ticker*>("pnlHosInfo");
         EXPECT_TRUE(near(onWindow(ticker), fit.onUnits(2100, 10100, 11190, 800))) << "bar";
-        w->MenuModeSwitch();
+        w->screenModes()->switchMode();
         EXPECT_TRUE(near(onWindow(ticker), fit.onUnits(8950, 9800, 5900, 800))) << "channel";
         // The background fills the design: the design's own 1024 x 768 picture, scaled.
         const QPixmap back = w->findChild<QLabel*>("ImgBack")->pixmap();
@@ -252,10 +254,8 @@ TEST_F(FitX11, TheSavedPlaceIsKeptInUnitsOfTheDesign) {
 
 TEST_F(FitX11, TheCallPopupIsScaledAndCentredOnTheDesign) {
     auto w = display(rooms("12", 1));
-    w->Call.CallName = u("홍길동");
-    w->Call.CallRoom = "1";
     ASSERT_EQ(w->settings().callPlace, config::CallPlace::Popup) << "the first start's choice";
-    w->CallPopupShow();
+    w->callPresenter()->present(u("홍길동"), "1");
     QWidget* popup = w->callPopup()->popup();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
     const QRectF design = fit.on(QRectF(0, 0, 1024, 768));

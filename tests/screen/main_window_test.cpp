@@ -1,4 +1,7 @@
-#include "app/frm_call.h"
+#include "app/call_presenter.h"
+#include "app/main_window.h"
+#include "app/message_effects.h"
+#include "app/screen_modes.h"
 #include "config/kovcall.h"
 #include "platform/codepage.h"
 #include "screen/background.h"
@@ -43,8 +46,10 @@ protected:
         QDir().mkpath(QFileInfo(path).path());
         img.save(path, "PNG");
     }
-    template <class T> T* find(FrmCall& w, const QString& name) { return w.findChild<T*>(name); }
-    static QColor backgroundColour(FrmCall& w) {
+    template <class T> T* find(app::MainWindow& w, const QString& name) {
+        return w.findChild<T*>(name);
+    }
+    static QColor backgroundColour(app::MainWindow& w) {
         auto* img = w.findChild<QLabel*>("ImgBack");
         return img->pixmap().isNull() ? QColor() : QColor(img->pixmap().toImage().pixel(5, 5));
     }
@@ -54,7 +59,7 @@ protected:
 } // namespace
 
 TEST_F(MainWindowTest, LoadArrangesCaptionsTickerAndBackground) {
-    FrmCall w;
+    app::MainWindow w;
     ASSERT_TRUE(w.load());
     auto* caption2 = find<QLabel>(w, "lblJin2");
     EXPECT_FALSE(caption2->isHidden());
@@ -73,10 +78,10 @@ TEST_F(MainWindowTest, LoadArrangesCaptionsTickerAndBackground) {
 }
 
 TEST_F(MainWindowTest, ModeSwitchMovesTheTickerAndChangesTheBackground) {
-    FrmCall w;
+    app::MainWindow w;
     ASSERT_TRUE(w.load());
     auto* ticker = find<screen::Ticker>(w, "pnlHosInfo");
-    w.MenuModeSwitch();
+    w.screenModes()->switchMode();
     EXPECT_EQ(ticker->geometry(), pxRect(8950, 9800, 5900, 800));
     EXPECT_EQ(ticker->caption(), u("접수 순서대로 모십니다"));
     EXPECT_EQ(ticker->font().pointSizeF(), 28);
@@ -91,35 +96,34 @@ TEST_F(MainWindowTest, ModeSwitchMovesTheTickerAndChangesTheBackground) {
     // The timed change turns to the channel mode's "_o" picture; missing here, the mode's
     // picture stays ...
     for (int tick = 0; tick < 12; ++tick)
-        QMetaObject::invokeMethod(w.Timer5, "timeout");
+        w.background()->Timer5_Timer();
     EXPECT_EQ(w.background()->currentName(), "bg2_3_channel_o");
     EXPECT_EQ(backgroundColour(w), QColor(90, 60, 20));
     // ... and the next switch brings back the bar mode's base picture.
-    w.MenuModeSwitch();
+    w.screenModes()->switchMode();
     EXPECT_EQ(ticker->geometry(), pxRect(2100, 10100, 11190, 800));
     EXPECT_EQ(w.background()->currentName(), "bg2_3_bar");
     EXPECT_EQ(backgroundColour(w), QColor(20, 60, 90));
 }
 
 TEST_F(MainWindowTest, RoomListDrawWritesTheRoomsPanel) {
-    FrmCall w;
+    app::MainWindow w;
     ASSERT_TRUE(w.load());
     waiting::Patient p;
     p.name = u("홍길동");
     p.code = "1";
     p.time = "093015";
     p.state = "1";
-    w.SpData[1].writeRow(1, p);
-    w.RoomListDraw(1, 2, "Ins1");
+    w.waitingTables()[1].writeRow(1, p);
+    w.messageEffects()->drawList(1, 2, "Ins1");
     EXPECT_EQ(find<QLabel>(w, "lblNm201")->text(), u("홍길동"));
     EXPECT_EQ(find<QLabel>(w, "lblNo201")->text(), "09:30:15");
     // Slot 4 "0": a call puts the called patient into the box.
-    w.Call.CallName = u("김철수");
-    w.RoomListDraw(1, 2, "Call");
-    w.Timer4->stop();
+    w.messageInterpreter()->MessageDispatch(u("<1^Call^9^김철수^1^0-2^093015^1|>"));
+    w.callPresenter()->endHold();
     EXPECT_EQ(find<QLabel>(w, "pnlNm2")->text(), u("김철수"));
     // A table number outside SpData draws nothing and does not fail.
-    w.RoomListDraw(8, 2, "Ins1");
-    w.RoomListDraw(-1, 2, "Ins1");
+    w.messageEffects()->drawList(8, 2, "Ins1");
+    w.messageEffects()->drawList(-1, 2, "Ins1");
     EXPECT_EQ(find<QLabel>(w, "lblNm201")->text(), u("홍길동"));
 }

@@ -1,5 +1,8 @@
 // Screen modes on a real X server: the window shape as the server holds it, and the TV program.
-#include "app/frm_call.h"
+#include "app/call_presenter.h"
+#include "app/main_window.h"
+#include "app/screen_modes.h"
+#include "app/startup_sequence.h"
 #include "platform/codepage.h"
 #include "platform/x11_windows.h"
 #include "screen/call_popup.h"
@@ -42,14 +45,13 @@ protected:
             GTEST_SKIP() << "needs an X server (scripts/test starts Xvfb)";
     }
     // A main window loaded from the given settings and shown, without its start-up stage.
-    std::unique_ptr<FrmCall> display(const QString& settings) {
+    std::unique_ptr<app::MainWindow> display(const QString& settings) {
         drives.reset(); // restores the environment before the next folder takes over
         drives = std::make_unique<testenv::Drives>();
         drives->write("c/dudaruvar/KovCall.ini", platform::toCp949(settings));
-        auto w = std::make_unique<FrmCall>();
+        auto w = std::make_unique<app::MainWindow>();
         EXPECT_TRUE(w->load());
-        w->Timer2->stop();
-        w->Timer6->stop();
+        w->startup()->skip();
         w->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
         return w;
@@ -78,7 +80,7 @@ TEST_F(ScreenModeX11, TheServerHoldsTheShapeOfEveryLayoutInBothModes) {
             ASSERT_TRUE(
                 QTest::qWaitFor([&] { return testenv::serverShape(w.get()) == expected; }, 2000))
                 << c.rooms << "/" << c.t << (channel ? " channel" : " bar");
-            w->MenuModeSwitch();
+            w->screenModes()->switchMode();
         }
     }
 }
@@ -107,7 +109,7 @@ TEST_F(ScreenModeX11, EscapeClosesTheWindowTitledAfterTheCommandAndLeavesOthers)
 
     // The command names a Windows program that cannot run here; its title still finds the window.
     auto w = display(u("[실행할프로그램설정]\r\n프로그램=C:\\TV\\tvview.exe\r\n"));
-    w->Timer6->start(0);
+    w->startup()->revealNow();
     // The message is a window of its own: the opening where the TV would be is cut away.
     QMessageBox* error = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
@@ -142,7 +144,7 @@ TEST_F(ScreenModeX11, ALinuxCommandWithArgumentsClosesByItsProgramsTitle) {
     QProcess sameTitle;
     sameTitle.start(program, {"same title"});
     auto w = display(u("[실행할프로그램설정]\r\n프로그램=") + program + u(" TV\r\n"));
-    w->Timer6->start(0);
+    w->startup()->revealNow();
     qint64 pid = 0;
     auto started = [&] {
         QProcess pgrep;
@@ -174,7 +176,7 @@ TEST_F(ScreenModeX11, EscapeClosesTheProgramTheDisplayStarted) {
         display(u("[실행할프로그램설정]\r\n프로그램=mpv --no-config --vo=x11 --ao=null --idle=yes "
                   "--force-window=yes --title=\"Channel 7 live\"\r\n"));
     QTest::qWait(100);
-    w->Timer6->start(0);
+    w->startup()->revealNow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return windowTitled("Channel 7 live"); }, 10000));
     qint64 pid = 0;
     for (const auto& win : platform::topLevelWindows())
@@ -189,7 +191,7 @@ TEST_F(ScreenModeX11, EscapeClosesTheProgramTheDisplayStarted) {
 
 TEST_F(ScreenModeX11, AProgramWithoutWindowsEndsWithSigterm) {
     auto w = display(u("[실행할프로그램설정]\r\n프로그램=sleep 613\r\n"));
-    w->Timer6->start(0);
+    w->startup()->revealNow();
     qint64 pid = 0;
     auto started = [&] {
         QProcess pgrep;
@@ -223,12 +225,10 @@ TEST_F(ScreenModeX11, PopupPlacementOnTheScreen) {
     for (const auto& c : cases) {
         auto w = display(u("[호출패널만보일설정]\r\n사용여부=%1\r\n").arg(c.onlyCalls));
         w->move(0, 0);
-        w->Call.CallName = u("홍길동");
-        w->Call.CallRoom = "1";
-        w->CallPopupShow();
+        w->callPresenter()->present(u("홍길동"), "1");
         QWidget* popup = w->callPopup()->popup();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
         EXPECT_EQ(popup->frameGeometry().topLeft(), c.corner) << c.onlyCalls;
-        w->Timer4->stop();
+        w->callPresenter()->endHold();
     }
 }

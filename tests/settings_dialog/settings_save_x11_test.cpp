@@ -1,6 +1,7 @@
 // A save in the settings dialog on a real X server: the running display takes the new rooms,
 // template and guidance text at once, and the settings file holds them in the Korean code page.
-#include "app/frm_call.h"
+#include "app/main_window.h"
+#include "app/startup_sequence.h"
 #include "config/kovcall.h"
 #include "platform/codepage.h"
 #include "platform/x11_windows.h"
@@ -54,10 +55,9 @@ TEST(SettingsSaveOnTheDisplay, ThreeRoomsAndANewGuidanceShowAtOnce) {
     pictures.start(testenv::binDir() + "/kovcall-pictures", {"C:\\DudAruvAR\\background"});
     ASSERT_TRUE(pictures.waitForFinished(60000));
 
-    FrmCall w(nullptr, 0);
+    app::MainWindow w(nullptr, 0);
     ASSERT_TRUE(w.load());
-    w.Timer2->stop();
-    w.Timer6->stop();
+    w.startup()->skip();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     auto* ticker = w.findChild<screen::Ticker*>("pnlHosInfo");

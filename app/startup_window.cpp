@@ -1,4 +1,4 @@
-#include "app/frm_initialize.h"
+#include "app/startup_window.h"
 
 #include "platform/sound.h"
 #include "platform/winpath.h"
@@ -11,6 +11,8 @@
 #include <QPainter>
 
 using screen::designPx;
+
+namespace app {
 
 namespace {
 
@@ -30,7 +32,7 @@ void setLook(QLabel* l, const char* family, double points, bool bold, QColor col
 
 } // namespace
 
-FrmInitialize::FrmInitialize(QWidget* parent)
+StartupWindow::StartupWindow(QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::Tool) {
     setObjectName("FrmInitialize");
     setWindowTitle("KovSQL Call 3-0407");
@@ -40,16 +42,16 @@ FrmInitialize::FrmInitialize(QWidget* parent)
     setPalette(pal);
     setAutoFillBackground(true);
 
-    ImgInitialize = new QLabel(this);
-    ImgInitialize->setObjectName("ImgInitialize");
-    ImgInitialize->setGeometry(rect());
+    picture_ = new QLabel(this);
+    picture_->setObjectName("ImgInitialize");
+    picture_->setGeometry(rect());
 
-    lbIng = makeLabel(this, "lbIng", 1110, 4560);
-    lbIng->resize(designPx(6030), designPx(180) + 4);
-    lbIng->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    progress_ = makeLabel(this, "lbIng", 1110, 4560);
+    progress_->resize(designPx(6030), designPx(180) + 4);
+    progress_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
 
-    lblMyIp = makeLabel(this, "lblMyIp", 900, 240);
-    setLook(lblMyIp, "굴림", 9, false, QColor(128, 128, 128).lighter(150));
+    address_ = makeLabel(this, "lblMyIp", 900, 240);
+    setLook(address_, "굴림", 9, false, QColor(128, 128, 128).lighter(150));
 
     auto* preparing = makeLabel(this, "lblPreparing", 1140, 1650);
     preparing->setText(QString::fromUtf8("대기자 목록을 준비중입니다.."));
@@ -60,13 +62,13 @@ FrmInitialize::FrmInitialize(QWidget* parent)
     setLook(keys, "굴림", 15.75, true, QColor(128, 128, 0));
 }
 
-void FrmInitialize::load(const QRect& mainWindow, const QString& localAddress,
+void StartupWindow::load(const QRect& mainWindow, const QString& localAddress,
                          const QString& startSound) {
     if (loaded_)
         return;
     loaded_ = true;
-    lblMyIp->setText(localAddress);
-    lblMyIp->adjustSize();
+    address_->setText(localAddress);
+    address_->adjustSize();
 
     // Centred over the main window, which already stands at its stored position.
     move(mainWindow.left() + (mainWindow.width() - width()) / 2,
@@ -85,13 +87,15 @@ void FrmInitialize::load(const QRect& mainWindow, const QString& localAddress,
         platform::Sound::instance().playFileAsync(platform::localPath(startSound));
 }
 
-void FrmInitialize::setProgress(const QString& text) {
-    lbIng->setText(text);
+void StartupWindow::setProgress(const QString& text) {
+    progress_->setText(text);
 }
 
-void FrmInitialize::keyPressEvent(QKeyEvent* event) {
+void StartupWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape)
         emit escapePressed();
     else
         QWidget::keyPressEvent(event);
 }
+
+} // namespace app

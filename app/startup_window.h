@@ -3,11 +3,14 @@
 #include <QLabel>
 #include <QWidget>
 
-// The start-up window: progress lines while the display prepares itself.
-class FrmInitialize : public QWidget {
+namespace app {
+
+// The start-up window (FrmInitialize): progress lines while the display prepares itself, over
+// the middle of where the main window will show.
+class StartupWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit FrmInitialize(QWidget* parent = nullptr);
+    explicit StartupWindow(QWidget* parent = nullptr);
 
     // Load step: address label, place centred over the main window's rectangle, rounded shape,
     // the start sound (a Windows path; none when empty). Runs once, at the first use of the
@@ -24,8 +27,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QLabel* ImgInitialize;
-    QLabel* lbIng;
-    QLabel* lblMyIp;
+    QLabel* picture_;  // ImgInitialize
+    QLabel* progress_; // lbIng
+    QLabel* address_;  // lblMyIp
     bool loaded_ = false;
 };
+
+} // namespace app
