@@ -4,7 +4,7 @@
 # runs kovcall-report on it and takes a screenshot of the page with headless Chromium (Debian's
 # `chromium`), which needs no network and runs no script of the page.
 # Usage: tests/report/report_shot.sh [OUTPUT.png]   (default build/report.png)
-# The README's picture: tests/report/report_shot.sh docs/screenshots/report.png
+# The picture in docs/tools.md: tests/report/report_shot.sh docs/screenshots/report.png
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/common.sh"
 
