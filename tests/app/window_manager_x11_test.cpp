@@ -332,10 +332,13 @@ TEST_F(UnderOpenbox, AMinimisedDialogComesBackAtOnceWithTheDisplay) {
              return true;
          }});
     // The window manager's own record of the minimise, which may be undone before the test
-    // looks: openbox marks the windows iconic while they are down.
+    // looks: openbox marks the windows iconic while they are down. The spy watches from before
+    // the dialog opens (its first line is the state as it is), so a quick undo is seen too.
     QProcess spy;
-    pressF2();
     spy.start("xprop", {"-spy", "-id", hex(display_->winId()), "WM_STATE"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.bytesAvailable() > 0; }, 10000))
+        << "xprop -spy did not start";
+    pressF2();
     ASSERT_TRUE(QTest::qWaitFor([&] { return script.finished(); }, 30000));
     spy.terminate();
     spy.waitForFinished(3000);
