@@ -100,15 +100,13 @@ protected:
         EXPECT_EQ(errors.count(ini()), 1) << "said once: " << errors.toStdString();
         // The system's message window (368 design pixels wide, rounded to whole pixels) comes up
         // with the main window.
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                for (const QSize& s : windowSizes(display->pid()))
-                    if (std::abs(s.width() - 368) <= 1)
-                        return true;
-                return false;
-            },
-            5000))
-            << "no message window";
+        const auto messageWindowShown = [&] {
+            for (const QSize& s : windowSizes(display->pid()))
+                if (std::abs(s.width() - 368) <= 1)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(waitUntil(messageWindowShown, 5000)) << "no message window";
         screenshot(QString("settings-file-%1.png").arg(QString(why).replace(' ', '-')));
         EXPECT_TRUE(waitUntil(
             [&] { return status().value("settingsError").toString().contains(ini()); }, 5000));
@@ -118,14 +116,7 @@ protected:
 
         // Once the message window has closed by itself, a consultation room calls: the popup
         // (500 x 400) shows.
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                for (const QSize& s : windowSizes(display->pid()))
-                    if (std::abs(s.width() - 368) <= 1)
-                        return false;
-                return true;
-            },
-            30000))
+        EXPECT_TRUE(waitUntil([&] { return !messageWindowShown(); }, 30000))
             << "the message window stayed";
         ASSERT_EQ(
             testenv::runTool("kovcall-send", {u("<1^Call^123^홍길동^1^0-2^093015^1|>")}).exitCode,
