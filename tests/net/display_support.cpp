@@ -24,6 +24,27 @@ bool flatImage(const QImage& image) {
     return true;
 }
 
+QString waitForMainWindow(qint64 pid, int timeoutMs) {
+    // Other tests' windows may share the X server under the same titles: the process tells.
+    const auto shown = [pid](const char* title) {
+        return runProgram("xdotool", {"search", "--all", "--onlyvisible", "--pid",
+                                      QString::number(pid), "--name", title})
+            .section('\n', 0, 0);
+    };
+    bool startupSeen = false;
+    QString window;
+    waitUntil(
+        [&] {
+            if (!shown("^KovSQL Call").isEmpty()) {
+                startupSeen = true;
+                return false;
+            }
+            return startupSeen && !(window = shown("^Kov ")).isEmpty();
+        },
+        timeoutMs);
+    return window;
+}
+
 QString enterDisplayTest() {
     if (QGuiApplication::platformName() != "xcb")
         return "needs an X display";
@@ -58,16 +79,10 @@ bool DisplayProcess::start(const QString& logPath, bool captureErrors, const QSt
             return QFile::exists(logPath);
         },
         20000);
-    // Other tests' windows may share the X server under the same title: the process tells.
-    return bound && waitUntil(
-                        [&] {
-                            window_ =
-                                runProgram("xdotool", {"search", "--onlyvisible", "--pid",
-                                                       QString::number(pid()), "--name", "^Kov "})
-                                    .section('\n', 0, 0);
-                            return !window_.isEmpty();
-                        },
-                        20000);
+    if (!bound)
+        return false;
+    window_ = waitForMainWindow(pid(), 20000);
+    return !window_.isEmpty();
 }
 
 } // namespace nettest

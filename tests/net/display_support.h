@@ -14,6 +14,11 @@ QString runProgram(const QString& program, const QStringList& args);
 // True when every pixel has the colour of the first.
 bool flatImage(const QImage& image);
 
+// X window id of the display's main window once the start-up has revealed it: the start-up window
+// has shown and gone, and the main window shows. (The main window may show for a moment before
+// the start-up stage hides it for three seconds.) Empty when that does not happen in timeoutMs.
+QString waitForMainWindow(qint64 pid, int timeoutMs);
+
 // Why the display program cannot be tested here: no X server, or no network namespace of its own
 // (root) for port 9030. Where it can, the calling thread has entered such a namespace and the
 // text is empty.

@@ -34,7 +34,8 @@ namespace nettest {
 QStringList floodMessages(int count);
 bool framed(const QString& message);
 
-// Processes events until pred holds or about timeoutMs passed; returns pred().
+// Processes events until pred holds or about timeoutMs passed; true once pred has held. A state
+// seen is not asked again: a window that shows and then hides for a moment counts as shown.
 template <class Pred> bool waitUntil(Pred pred, int timeoutMs = 10000);
 
 } // namespace nettest
@@ -45,7 +46,11 @@ template <class Pred> bool waitUntil(Pred pred, int timeoutMs = 10000);
 template <class Pred> bool nettest::waitUntil(Pred pred, int timeoutMs) {
     QElapsedTimer clock;
     clock.start();
-    while (!pred() && clock.elapsed() < timeoutMs)
+    for (;;) {
+        if (pred())
+            return true;
+        if (clock.elapsed() >= timeoutMs)
+            return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return pred();
+    }
 }

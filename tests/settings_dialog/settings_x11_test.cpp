@@ -66,7 +66,9 @@ protected:
         display.start(testenv::binDir() + "/kovcall", {});
         ASSERT_TRUE(display.waitForStarted());
         pid = display.processId();
-        ASSERT_TRUE(waitUntil([&] { return !(main = windows(pid, "^Kov ")).isEmpty(); }, 20000));
+        const QString window = nettest::waitForMainWindow(pid, 20000);
+        ASSERT_FALSE(window.isEmpty()) << "the main window did not show";
+        main = QStringList{window};
     }
     testenv::Drives drives;
     QProcess display;
