@@ -84,6 +84,19 @@ public:
     xcb_timestamp_t lastRelease = 0;
 };
 
+// Sees a window minimised, however soon it is restored: from inside the program, as the window
+// itself learns of it.
+class MinimiseWatch : public QObject {
+public:
+    bool seen = false;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowStateChange &&
+            static_cast<QWidget*>(watched)->isMinimized())
+            seen = true;
+        return false;
+    }
+};
+
 // Steps run one after the other from a timer, whichever event loop runs: a modal window's own
 // loop holds the test's code until the window closes. A step returns true when it is done. A
 // script that does not get through in time closes the modal windows, so the test's code can go
@@ -306,12 +319,14 @@ TEST_F(UnderOpenbox, EscapeHeldOnTheMessageWindowClosesOnlyIt) {
 TEST_F(UnderOpenbox, AMinimisedDialogComesBackAtOnceWithTheDisplay) {
     QPointer<FrmCallSet> dialog;
     QProcess minimise;
+    MinimiseWatch watch;
     bool sawMinimised = false, back = false;
     QString motifHints, allowed;
     Script script(
         {[&] {
              if (!(dialog = activeModal<FrmCallSet>()))
                  return false;
+             dialog->installEventFilter(&watch);
              // Asked of a window manager that follows them: neither button.
              motifHints = run("xprop", {"-id", hex(dialog->winId()), "_MOTIF_WM_HINTS"});
              allowed = run("xprop", {"-id", hex(dialog->winId()), "_NET_WM_ALLOWED_ACTIONS"});
@@ -342,7 +357,7 @@ TEST_F(UnderOpenbox, AMinimisedDialogComesBackAtOnceWithTheDisplay) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return script.finished(); }, 30000));
     spy.terminate();
     spy.waitForFinished(3000);
-    sawMinimised = sawMinimised || spy.readAll().contains("Iconic");
+    sawMinimised = sawMinimised || watch.seen || spy.readAll().contains("Iconic");
 
     EXPECT_TRUE(back) << "the dialog did not come back, or the display with it";
     EXPECT_TRUE(sawMinimised) << "openbox did not minimise the dialog and its display";
