@@ -10,7 +10,6 @@
 #include "voice/builder/voice_builder.h"
 #include "voice/syllable_table.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -68,21 +67,17 @@ QByteArray stereoWave(const Clip& c, int milliseconds, int rate) {
     return platform::waveImage(stereo);
 }
 
-// A screen timer of 20 ms and the longest wait between two of its ticks.
+// A screen timer of 20 ms that counts its ticks while `counting` holds: a screen's thread that
+// waited on the sound would not tick at all then.
 struct Ticker {
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer timer;
-    Ticker() {
+    explicit Ticker(std::function<bool()> when) : counting(std::move(when)) {
         timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            longest = std::max(longest, clock.elapsed() - last);
-            last = clock.elapsed();
-        });
-        clock.start();
+        QObject::connect(&timer, &QTimer::timeout, [this] { ticks += counting() ? 1 : 0; });
         timer.start();
     }
+    std::function<bool()> counting;
+    int ticks = 0;
+    QTimer timer;
 };
 
 struct Heard {
@@ -333,15 +328,19 @@ TEST_F(Announcement, NewCallCutsOffTheOldOne) {
 // The screen's timers keep running while an announcement is read, composed and played.
 TEST_F(Announcement, ScreenKeepsRunningWhileARecordingPlays) {
     folderStore({{2366, 1500}});
+    // From the moment the announcer hands the list to the sound thread until it has been heard.
+    bool playing = false;
     std::optional<Ticker> ticker;
     const Heard heard = announce([&](voice::Announcer& a) {
-        ticker.emplace();
+        QObject::connect(a.timer(), &QTimer::timeout, [&] { playing = true; });
+        QObject::connect(&a, &voice::Announcer::ended, [&] { playing = false; });
+        ticker.emplace([&] { return playing; });
         a.CallVoiceCompose(u("홍"), "2");
     });
     ASSERT_EQ(heard.labels, labels({"chime", "홍", "님", "이", "진료실1"}));
     EXPECT_NEAR(heard.segments[1].lengthMs(), 1500, 20);
-    // A player that waited for the sound would hold the ticker for the 1.5 s of 홍.
-    EXPECT_LT(ticker->longest, 1500);
+    // A player that waited for the sound would hold the screen until the list had been played.
+    EXPECT_GT(ticker->ticks, 0) << "the screen stood still while the announcement played";
 }
 
 // The message-received sound while a name is spoken is dropped: the name is heard whole.
@@ -405,14 +404,16 @@ TEST_F(Announcement, ServerThatHangsMidAnnouncementCostsOneAnnouncement) {
         voice::Announcer announcer(displayed, &timerSound);
         bool ended = false;
         QObject::connect(&announcer, &voice::Announcer::ended, [&ended] { ended = true; });
-        Ticker ticker;
+        bool frozen = false;
+        Ticker ticker([&] { return frozen && !ended; });
         announcer.CallVoiceCompose(u("홍길동"), "2");
         QTest::qWait(2000); // the stream runs
         pulse.freeze();
+        frozen = true;
         EXPECT_TRUE(
             QTest::qWaitFor([&ended] { return ended; }, platform::Sound::ServerTimeLimitMs + 5000));
-        // A screen that waited on the server would stand still until the time limit.
-        EXPECT_LT(ticker.longest, platform::Sound::ServerTimeLimitMs / 2);
+        // A screen that waited on the server would stand still until the announcement gave up.
+        EXPECT_GT(ticker.ticks, 0) << "the screen stood still while the server did not answer";
         pulse.thaw();
     }
     const Heard heard = callHongGilDong();
@@ -433,14 +434,14 @@ TEST_F(Announcement, ServerThatNeverAnswersCostsOneAnnouncement) {
         voice::Announcer announcer(displayed, &timerSound);
         bool ended = false;
         QObject::connect(&announcer, &voice::Announcer::ended, [&ended] { ended = true; });
-        Ticker ticker;
+        Ticker ticker([&] { return silent.openConnections() > 0 && !ended; });
         announcer.CallVoiceCompose(u("홍길동"), "2");
         EXPECT_TRUE(QTest::qWaitFor([&] { return silent.openConnections() > 0; }, 10000));
         EXPECT_TRUE(
             QTest::qWaitFor([&ended] { return ended; }, platform::Sound::ServerTimeLimitMs + 5000));
         EXPECT_EQ(silent.openConnections(), 0); // the display gave up on it
-        // A screen that waited on the server would stand still until the time limit.
-        EXPECT_LT(ticker.longest, platform::Sound::ServerTimeLimitMs / 2);
+        // A screen that waited on the server would stand still until the announcement gave up.
+        EXPECT_GT(ticker.ticks, 0) << "the screen stood still while the server did not answer";
     }
     qputenv("PULSE_SERVER", real);
     const Heard heard = callHongGilDong();

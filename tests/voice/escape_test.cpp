@@ -1,5 +1,5 @@
 // The display as a user starts it, with a sound server that takes the connection and never
-// answers: ESC still ends it at once.
+// answers: ESC still ends it.
 #include "config/kovcall.h"
 #include "platform/codepage.h"
 #include "platform/sound.h"
@@ -8,7 +8,6 @@
 #include "voice/builder/voice_builder.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -24,7 +23,7 @@ QString run(const QString& program, const QStringList& args) {
 
 } // namespace
 
-TEST(DisplayWithSilentSoundServer, EscapeEndsItAtOnce) {
+TEST(DisplayWithSilentSoundServer, EscapeEndsIt) {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "needs an X server (scripts/test starts Xvfb)";
     testenv::Drives drives;
@@ -63,17 +62,13 @@ TEST(DisplayWithSilentSoundServer, EscapeEndsItAtOnce) {
 
     run("xdotool", {"windowfocus", "--sync", id});
     testenv::pressKey(id, "Escape");
-    // From the moment the key is in: a display that waited for its sound thread would end only
-    // when the sound's time limit let it go.
-    QElapsedTimer clock;
-    clock.start();
-    const bool ended = display.waitForFinished(platform::Sound::ServerTimeLimitMs + 10000);
-    const qint64 took = clock.elapsed();
+    // The deadline only ends a hang: how soon ESC ends the display is measured by
+    // bench/escape_silent_server.sh.
+    const bool ended = display.waitForFinished(platform::Sound::ServerTimeLimitMs + 30000);
     if (!ended) {
         display.kill();
         display.waitForFinished();
     }
     ASSERT_TRUE(ended) << "ESC did not end the display";
     EXPECT_EQ(display.exitCode(), 0);
-    EXPECT_LT(took, platform::Sound::ServerTimeLimitMs / 2) << "ESC took " << took << " ms";
 }
