@@ -9,6 +9,7 @@
 #include "platform/codepage.h"
 #include "settings_dialog/frm_call_set.h"
 #include "tests/jet/clinic_fixture.h"
+#include "tests/net/display_support.h"
 #include "tests/support/test_env.h"
 
 #include <QAbstractNativeEventFilter>
@@ -38,14 +39,6 @@ namespace {
 
 QString u(const char* s) {
     return QString::fromUtf8(s);
-}
-
-// What a tool prints on standard output; its warnings are not an answer.
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
 QString hex(WId id) {
@@ -147,15 +140,15 @@ protected:
         wm_ = new QProcess;
         wm_->setProcessChannelMode(QProcess::ForwardedChannels);
         wm_->start("openbox", {"--sm-disable"});
-        if (!wm_->waitForStarted() || !QTest::qWaitFor(
-                                          [] {
-                                              return run("xprop",
-                                                         {"-root", "_NET_SUPPORTING_WM_CHECK"})
-                                                  .contains("window id");
-                                          },
-                                          20000))
+        if (!wm_->waitForStarted() ||
+            !QTest::qWaitFor(
+                [] {
+                    return nettest::runProgram("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"})
+                        .contains("window id");
+                },
+                20000))
             missing_ = "openbox did not come up";
-        run("xset", {"r", "on"});
+        nettest::runProgram("xset", {"r", "on"});
     }
     static void TearDownTestSuite() {
         if (!wm_)
@@ -204,8 +197,8 @@ protected:
 
     // F2 on the display as the operator presses it, the display holding the keyboard.
     void pressF2() {
-        run("xdotool", {"windowactivate", "--sync", hex(display_->winId())});
-        run("xdotool", {"key", "F2"});
+        nettest::runProgram("xdotool", {"windowactivate", "--sync", hex(display_->winId())});
+        nettest::runProgram("xdotool", {"key", "F2"});
     }
     // ESC held for two seconds through XTEST, as a heavy finger holds it: the server repeats it.
     void holdEscape() {
@@ -235,7 +228,8 @@ protected:
         };
     }
     bool mapped(QWidget* w) const {
-        return w && run("xwininfo", {"-id", hex(w->winId())}).contains("IsViewable");
+        return w &&
+               nettest::runProgram("xwininfo", {"-id", hex(w->winId())}).contains("IsViewable");
     }
 
     static inline QProcess* wm_ = nullptr;
@@ -272,8 +266,8 @@ TEST_F(UnderOpenbox, EscapeHeldOnTheSettingsDialogClosesItAndLeavesTheDisplayRun
     EXPECT_FALSE(display_->settingsDialogOpen());
 
     // A fresh press still ends it.
-    run("xdotool", {"windowactivate", "--sync", hex(display_->winId())});
-    run("xdotool", {"key", "Escape"});
+    nettest::runProgram("xdotool", {"windowactivate", "--sync", hex(display_->winId())});
+    nettest::runProgram("xdotool", {"key", "Escape"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return ended_; }, 10000)) << "a fresh ESC did not end it";
 }
 
@@ -322,30 +316,32 @@ TEST_F(UnderOpenbox, AMinimisedDialogComesBackAtOnceWithTheDisplay) {
     MinimiseWatch watch;
     bool sawMinimised = false, back = false;
     QString motifHints, allowed;
-    Script script(
-        {[&] {
-             if (!(dialog = activeModal<FrmCallSet>()))
-                 return false;
-             dialog->installEventFilter(&watch);
-             // Asked of a window manager that follows them: neither button.
-             motifHints = run("xprop", {"-id", hex(dialog->winId()), "_MOTIF_WM_HINTS"});
-             allowed = run("xprop", {"-id", hex(dialog->winId()), "_NET_WM_ALLOWED_ACTIONS"});
-             minimise.start("xdotool", {"windowminimize", hex(dialog->winId())});
-             return true;
-         },
-         [&] {
-             sawMinimised =
-                 sawMinimised ||
-                 run("xprop", {"-id", hex(display_->winId()), "WM_STATE"}).contains("Iconic");
-             if (minimise.state() != QProcess::NotRunning || !dialog || !dialog->isVisible() ||
-                 dialog->isMinimized() || display_->isMinimized() || !mapped(dialog) ||
-                 !mapped(display_.get()))
-                 return false;
-             back = true;
-             screenshot("minimised-dialog-back.png");
-             QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
-             return true;
-         }});
+    Script script({[&] {
+                       if (!(dialog = activeModal<FrmCallSet>()))
+                           return false;
+                       dialog->installEventFilter(&watch);
+                       // Asked of a window manager that follows them: neither button.
+                       motifHints = nettest::runProgram(
+                           "xprop", {"-id", hex(dialog->winId()), "_MOTIF_WM_HINTS"});
+                       allowed = nettest::runProgram(
+                           "xprop", {"-id", hex(dialog->winId()), "_NET_WM_ALLOWED_ACTIONS"});
+                       minimise.start("xdotool", {"windowminimize", hex(dialog->winId())});
+                       return true;
+                   },
+                   [&] {
+                       sawMinimised =
+                           sawMinimised ||
+                           nettest::runProgram("xprop", {"-id", hex(display_->winId()), "WM_STATE"})
+                               .contains("Iconic");
+                       if (minimise.state() != QProcess::NotRunning || !dialog ||
+                           !dialog->isVisible() || dialog->isMinimized() ||
+                           display_->isMinimized() || !mapped(dialog) || !mapped(display_.get()))
+                           return false;
+                       back = true;
+                       screenshot("minimised-dialog-back.png");
+                       QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+                       return true;
+                   }});
     // The window manager's own record of the minimise, which may be undone before the test
     // looks: openbox marks the windows iconic while they are down. The spy watches from before
     // the dialog opens (its first line is the state as it is), so a quick undo is seen too.
@@ -429,8 +425,9 @@ TEST(FirstStartOnATelevision, TheErrorTellsWhereTheSetupDatabaseBelongs) {
     // The main window comes three seconds after the start-up window; the message stays.
     const bool shown = QTest::qWaitFor(
         [&] {
-            return !run("xdotool", {"search", "--all", "--onlyvisible", "--pid",
-                                    QString::number(display.processId()), "--name", "^Kov "})
+            return !nettest::runProgram("xdotool",
+                                        {"search", "--all", "--onlyvisible", "--pid",
+                                         QString::number(display.processId()), "--name", "^Kov "})
                         .isEmpty();
         },
         20000);
