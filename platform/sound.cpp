@@ -370,6 +370,13 @@ void Sound::stop() {
         worker_->submit(Job{nextTicket(), Job::Silence, {}, {}});
 }
 
+bool Sound::announcing() const {
+    if (!worker_)
+        return false;
+    std::lock_guard lock(worker_->mutex);
+    return worker_->announcing;
+}
+
 Sound::Server Sound::server() const {
     return worker_ ? worker_->server.load() : Server::Unknown;
 }

@@ -38,6 +38,9 @@ public:
     void playFileAsync(const QString& localPath);
     // Stops what plays.
     void stop();
+    // An announcement waits or plays on the sound thread; false from the moment it has been
+    // played, cut off or given up, before finished() reaches the caller's thread.
+    bool announcing() const;
 
     // What the last sound, or the last check, found of the sound server.
     enum class Server { Unknown, Reachable, Unreachable, Failing };

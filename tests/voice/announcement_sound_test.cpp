@@ -328,18 +328,15 @@ TEST_F(Announcement, NewCallCutsOffTheOldOne) {
 // The screen's timers keep running while an announcement is read, composed and played.
 TEST_F(Announcement, ScreenKeepsRunningWhileARecordingPlays) {
     folderStore({{2366, 1500}});
-    // From the moment the announcer hands the list to the sound thread until it has been heard.
-    bool playing = false;
+    // Ticks while the sound thread plays the announcement.
     std::optional<Ticker> ticker;
     const Heard heard = announce([&](voice::Announcer& a) {
-        QObject::connect(a.timer(), &QTimer::timeout, [&] { playing = true; });
-        QObject::connect(&a, &voice::Announcer::ended, [&] { playing = false; });
-        ticker.emplace([&] { return playing; });
+        ticker.emplace([] { return platform::Sound::instance().announcing(); });
         a.CallVoiceCompose(u("홍"), "2");
     });
     ASSERT_EQ(heard.labels, labels({"chime", "홍", "님", "이", "진료실1"}));
     EXPECT_NEAR(heard.segments[1].lengthMs(), 1500, 20);
-    // A player that waited for the sound would hold the screen until the list had been played.
+    // A player that waited for the sound would hold the screen until it had been played.
     EXPECT_GT(ticker->ticks, 0) << "the screen stood still while the announcement played";
 }
 
@@ -405,7 +402,7 @@ TEST_F(Announcement, ServerThatHangsMidAnnouncementCostsOneAnnouncement) {
         bool ended = false;
         QObject::connect(&announcer, &voice::Announcer::ended, [&ended] { ended = true; });
         bool frozen = false;
-        Ticker ticker([&] { return frozen && !ended; });
+        Ticker ticker([&] { return frozen && platform::Sound::instance().announcing(); });
         announcer.CallVoiceCompose(u("홍길동"), "2");
         QTest::qWait(2000); // the stream runs
         pulse.freeze();
@@ -434,7 +431,7 @@ TEST_F(Announcement, ServerThatNeverAnswersCostsOneAnnouncement) {
         voice::Announcer announcer(displayed, &timerSound);
         bool ended = false;
         QObject::connect(&announcer, &voice::Announcer::ended, [&ended] { ended = true; });
-        Ticker ticker([&] { return silent.openConnections() > 0 && !ended; });
+        Ticker ticker([] { return platform::Sound::instance().announcing(); });
         announcer.CallVoiceCompose(u("홍길동"), "2");
         EXPECT_TRUE(QTest::qWaitFor([&] { return silent.openConnections() > 0; }, 10000));
         EXPECT_TRUE(
